@@ -13,6 +13,10 @@
 # 4. A run's autosave is moved aside by SIGTERM as by a quit: the next start reports no forced
 #    close (about a minute and a half: the autosave is due after one).
 # 5. SIGTERM while a second instance's note is up ends that instance as a quit, with status 0.
+# 6. A working folder that cannot take the set (read-only; as root, whose writes a mode does not
+#    stop, its set folder's name taken by a file): SIGTERM keeps the change in the user's data
+#    folder and says where on stderr, the next start offers it from there; with that folder
+#    unwritable too, stderr says the change is lost and the status is 1.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
@@ -22,6 +26,7 @@ other=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
   [ -n "$other" ] && kill -KILL "$other" 2>/dev/null || true
+  chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,7 +52,7 @@ start_window() {
   HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$binary" long.cp >> "$work/window.log" 2>&1 &
   pid=$!
 }
-# Sends signal $1 and waits up to 15 s for the window to end; its status must be 0.
+# Sends signal $1 and waits up to 15 s for the window to end; its status must be $2 (0 unless given).
 end_by() {
   local status=0 i
   kill -"$1" "$pid"
@@ -55,7 +60,7 @@ end_by() {
   kill -0 "$pid" 2>/dev/null && fail "the window still runs 15 s after SIG$1"
   wait "$pid" || status=$?
   pid=""
-  [ "$status" -eq 0 ] || fail "the window ended with status $status after SIG$1, not as a quit"
+  [ "$status" -eq "${2:-0}" ] || fail "the window ended with status $status after SIG$1, not ${2:-0}"
 }
 log_has() { grep -q "$1" zevudUDA.log || fail "the log has no line \"$1\""; }
 kept_sets() { ls "$set_dir"/Unsaved-*.cp 2>/dev/null | wc -l; }
@@ -147,4 +152,37 @@ kill -0 "$other" 2>/dev/null || fail "the first window ended with the second"
 pid=$other
 other=""
 end_by TERM
-echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported; SIGTERM during the second instance's note closed it as a quit"
+
+# 6. A read-only working folder.
+mkdir -p "$work/ro"
+cp "$work/long.orig" "$work/ro/long.cp"
+echo "not a folder" > "$work/ro/SavedTmpRegisterData"
+chmod a-w "$work/ro"
+cd "$work/ro"
+user_dir="$work/home/.local/share/tarnwick"
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up in the read-only folder"
+xdotool windowactivate --sync "$main" key ctrl+r
+sleep 0.5
+third=$pid
+end_by TERM
+[ -f "$user_dir/Unsaved-$third.cp" ] || fail "SIGTERM in a read-only folder kept nothing in $user_dir"
+grep -q "$shifted" "$user_dir/Unsaved-$third.cp" || fail "the set in $user_dir does not hold the shifted position"
+grep -q "tarnwick: unsaved changes kept for the next start in $user_dir/Unsaved-$third.cp" "$work/window.log" ||
+  fail "stderr does not say where the change was kept"
+cmp -s long.cp "$work/long.orig" || fail "the quit wrote the user's file in the read-only folder"
+start_window
+box=$(wait_window "^Question$" 200) || fail "no question about the set in the user's data folder"
+xdotool windowactivate --sync "$box" key y
+wait_window "Tarnwick - long.cp" 200 >/dev/null || fail "Yes did not open long.cp from the read-only folder"
+[ -f "$user_dir/Unsaved-$third.cp" ] && fail "the set opened from $user_dir is still there"
+# The change is open and unsaved again; now neither folder can take it.
+rm -rf "$user_dir"
+echo "not a folder either" > "$user_dir"
+end_by TERM 1
+grep -q "tarnwick: the unsaved changes of .*long.cp could not be kept and are lost: " "$work/window.log" ||
+  fail "stderr does not say the change was lost"
+cmp -s long.cp "$work/long.orig" || fail "the lost change was written into the user's file"
+rm -f "$user_dir"
+cd "$work/files"
+echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported; SIGTERM during the second instance's note closed it as a quit; a read-only working folder kept the change in the user's data folder and said so, and said it lost when that folder could not take it either"

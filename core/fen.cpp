@@ -370,6 +370,111 @@ std::vector<std::string_view> SplitFENFields(std::string_view sText) {
     return aFields;
 }
 
+namespace {
+
+bool IsWholeNumber(std::string_view s) noexcept {
+    return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields) {
+    if (aFields.size() != 1 && aFields.size() != 4 && aFields.size() != 6)
+        return "the FEN has " + std::to_string(aFields.size()) +
+               " fields: give the placement alone, or placement, side to move, castling and en passant, "
+               "and optionally the two move counters";
+    if (aFields.size() == 1) return {};
+    if (aFields[1] != "w" && aFields[1] != "b")
+        return "the side to move must be w or b, not '" + platform::PrintableText(aFields[1], 20) + "'";
+    const std::string_view sCastling = aFields[2];
+    if (sCastling != "-") {
+        static constexpr std::string_view kOrder = "KQkq";
+        std::size_t nNext = 0;
+        for (const char c : sCastling) {
+            const std::size_t n = kOrder.find(c, nNext);
+            if (n == std::string_view::npos)
+                return "the castling field must be '-' or some of KQkq in that order, not '" +
+                       platform::PrintableText(sCastling, 20) + "'";
+            nNext = n + 1;
+            const bool bWhite = c == 'K' || c == 'Q';
+            const int nKing = bWhite ? 4 : 60, nRook = (c == 'K' ? 7 : c == 'Q' ? 0 : c == 'k' ? 63 : 56);
+            if (board.m_board[nKing] != (bWhite ? WHITE_KING : BLACK_KING) ||
+                board.m_board[nRook] != (bWhite ? WHITE_ROOK : BLACK_ROOK))
+                return std::string("castling right ") + c + " needs the " + (bWhite ? "white" : "black") +
+                       " king on " + (bWhite ? "e1" : "e8") + " and a rook on " +
+                       (c == 'K' ? "h1" : c == 'Q' ? "a1" : c == 'k' ? "h8" : "a8");
+        }
+    }
+    const std::string_view sEnPassant = aFields[3];
+    if (sEnPassant != "-" && (sEnPassant.size() != 2 || sEnPassant[0] < 'a' || sEnPassant[0] > 'h' ||
+                              (sEnPassant[1] != '3' && sEnPassant[1] != '6')))
+        return "the en-passant field must be '-' or a square on the third or sixth rank, not '" +
+               platform::PrintableText(sEnPassant, 20) + "'";
+    if (aFields.size() == 6) {
+        if (!IsWholeNumber(aFields[4]))
+            return "the halfmove counter must be a whole number, not '" + platform::PrintableText(aFields[4], 20) + "'";
+        if (!IsWholeNumber(aFields[5]) || aFields[5].find_first_not_of('0') == std::string_view::npos)
+            return "the move number must be a whole number from 1, not '" + platform::PrintableText(aFields[5], 20) + "'";
+    }
+    return {};
+}
+
+std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove) {
+    if (sEnPassant.size() != 2) return "the en-passant square does not fit the position";
+    if (sEnPassant[1] != (bWhiteToMove ? '6' : '3'))
+        return std::string("the en-passant square must be on the ") + (bWhiteToMove ? "sixth" : "third") +
+               " rank with " + (bWhiteToMove ? "White" : "Black") + " to move";
+    // The square passed, the pawn's square now and the square it came from.
+    const char cFile = sEnPassant[0];
+    const std::string sPassed{cFile, bWhiteToMove ? '6' : '3'};
+    const std::string sOn{cFile, bWhiteToMove ? '5' : '4'};
+    const std::string sFrom{cFile, bWhiteToMove ? '7' : '2'};
+    return "the en-passant square " + sPassed + " does not fit the position: it needs a " +
+           (bWhiteToMove ? "black" : "white") + " pawn on " + sOn + " that has just come from " + sFrom + " (" +
+           sPassed + " and " + sFrom + " empty)";
+}
+
+std::string NormalizedFenText(std::string_view sText) {
+    std::string s;
+    s.reserve(sText.size());
+    for (const char c : sText) {
+        const bool bBlank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+        if (!bBlank) s += c;
+        else if (!s.empty() && s.back() != ' ') s += ' ';
+    }
+    if (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::string& sRead) {
+    sRead = NormalizedFenText(sText);
+    const std::vector<std::string_view> aFields = SplitFENFields(sRead);
+    if (aFields.empty()) return "the FEN is empty";
+    bool bMismatch = false, bEnPassant = false;
+    try {
+        if (!ParseFEN(node, sRead, bMismatch, bEnPassant))
+            return "malformed FEN placement: '" + platform::PrintableText(aFields[0], 80) +
+                   "' (eight ranks of eight squares, separated by '/')";
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::string& s) {
+        return s;
+    }
+    if (std::string sWrong = CheckFENFields(node, aFields); !sWrong.empty()) return sWrong;
+    const bool bWhiteToMove = aFields.size() < 2 || aFields[1] == "w";
+    node.m_pParent = nullptr;
+    node.m_lastMove = TMove{};
+    node.m_nMoves = node.m_nRootMoves = bWhiteToMove ? 1 : 2;
+    // The side not to move may not stand in check: it would have left its king to be taken. Said
+    // in the words a problem's start position is refused with.
+    if (bWhiteToMove ? node.IsBlackInCheck() : node.IsWhiteInCheck())
+        return bWhiteToMove ? "Black king cannot be checked in the mate task starting postition."
+                            : "White king cannot be checked in the mate-defence task starting postition.";
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (!IsEnPassantFieldValid(node, sEnPassant, bWhiteToMove)) return EnPassantFault(sEnPassant, bWhiteToMove);
+    return {};
+}
+
 std::vector<int> WithheldCastlingRookSquares(const TChessboard& board, std::string_view sCastling, bool bFieldGiven) {
     struct TRight {
         char m_cLetter;

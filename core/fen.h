@@ -35,6 +35,27 @@ bool ParseFEN(TChessboard& node, std::string_view sText, bool& bCastlingMismatch
 // The views point into sText.
 [[nodiscard]] std::vector<std::string_view> SplitFENFields(std::string_view sText);
 
+// The one reading of a FEN for every command (solve, perft, the tablebase query): tabs and line
+// breaks count as blanks, and blanks around the text and runs of them between its fields are no
+// part of it.
+[[nodiscard]] std::string NormalizedFenText(std::string_view sText);
+
+// What is wrong with a FEN's fields after the placement (empty: nothing): the placement alone (as
+// problem files give it), the four fields of a position, or all six are taken, and each field must
+// say something the board allows (a castling letter its king and rook, a move number from 1).
+[[nodiscard]] std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields);
+
+// Why an en-passant field (a square on the sixth rank for White to move, the third for Black) does
+// not fit the board: the pawn that would have just made its double step is not there.
+[[nodiscard]] std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove);
+
+// Reads a FEN as every command reads it into node: the placement (and the node derived from it),
+// the fields checked by CheckFENFields, the side to move (White for a placement alone: m_nMoves 1,
+// Black 2; no parent, no last move), the side not to move out of check, an en-passant square with
+// the pawn that passed it. Returns why it cannot ("" when it reads); sRead gets the text read
+// (NormalizedFenText), whose fields the caller's castling and en passant come from.
+[[nodiscard]] std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::string& sRead);
+
 // One reading of a FEN's fields after the placement for every set-up (solving, perft).
 // The castling rights the FEN withholds: the squares of the rooks whose king and rook stand on
 // their home squares while the castling field lacks their letter (K, Q, k, q). Without a

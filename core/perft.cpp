@@ -9,22 +9,15 @@
 namespace tarnwick {
 
 TFenPosition::TFenPosition(std::string_view sFen, int nMoves) : m_pLine(std::make_unique<std::array<TChessboard, 6>>()) {
-    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
-    const std::string_view sSide = aFields.size() >= 2 ? aFields[1] : std::string_view("w");
+    auto& line = *m_pLine;
+    // The one reading of a FEN, with the reasons solve gives for what it refuses.
+    std::string sRead;
+    if (std::string sWrong = ReadFenPosition(line[0], sFen, sRead); !sWrong.empty()) throw ChessException(sWrong);
+    const std::vector<std::string_view> aFields = SplitFENFields(sRead);
+    m_bWhiteToMove = line[0].WhiteToMove();
     const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view();
     const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
-    if (sSide != "w" && sSide != "b") throw ChessException("FEN side to move is neither w nor b: " + std::string(sSide));
-    m_bWhiteToMove = sSide == "w";
-
-    auto& line = *m_pLine;
-    bool bMismatch = false, bEnPassantGiven = false;
-    if (!ParseFEN(line[0], sFen, bMismatch, bEnPassantGiven)) throw ChessException("FEN does not read: " + std::string(sFen));
-    // The rules of the solver's set-up: the side not to move is not in check, and an
-    // en-passant square needs the pawn that has just passed it.
-    if (m_bWhiteToMove ? line[0].IsBlackInCheck() : line[0].IsWhiteInCheck())
-        throw ChessException(m_bWhiteToMove ? "Black is in check with White to move" : "White is in check with Black to move");
-    if (!IsEnPassantFieldValid(line[0], sEnPassant, m_bWhiteToMove))
-        throw ChessException("the en-passant square does not fit the position: " + std::string(sEnPassant));
+    m_sWithheldCastling = WithheldCastlingLetters(line[0], aFields.size() >= 3 ? sCastling : std::string_view("KQkq"));
     const std::uint16_t nPlies = std::uint16_t(m_bWhiteToMove ? 2 * nMoves - 1 : 2 * nMoves);
 
     auto append = [&](const TMove& move) {

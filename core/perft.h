@@ -29,8 +29,8 @@ namespace tarnwick {
 class TFenPosition {
 public:
     // nMoves: moves of the side to move to be searched; m_nMoves becomes 2n - 1 with White to move
-    // and 2n with Black to move. Throws ChessException for a FEN that does not read, and the
-    // core's exceptions for an invalid position.
+    // and 2n with Black to move. The FEN is read as every command reads one (ReadFenPosition);
+    // throws ChessException with its reason for one that does not read.
     TFenPosition(std::string_view sFen, int nMoves);
 
     TFenPosition(const TFenPosition&) = delete;
@@ -39,12 +39,16 @@ public:
     [[nodiscard]] TChessboard& Node() noexcept { return (*m_pLine)[std::size_t(m_nLast)]; }
     [[nodiscard]] const TChessboard& Node() const noexcept { return (*m_pLine)[std::size_t(m_nLast)]; }
     [[nodiscard]] bool WhiteToMove() const noexcept { return m_bWhiteToMove; }
+    // The castlings the board allows that the FEN's castling field leaves out, as FEN letters
+    // ("" none): the moves counted go without them.
+    [[nodiscard]] const std::string& WithheldCastling() const noexcept { return m_sWithheldCastling; }
 
 private:
     // Root, up to four withdrawn castlings and the en-passant double step.
     std::unique_ptr<std::array<TChessboard, 6>> m_pLine;
     int m_nLast = 0;
     bool m_bWhiteToMove = true;
+    std::string m_sWithheldCastling;
 };
 
 // "e2e4", "e7e8q", "e1g1" (castling as the king's move); "0000" for a pass.

@@ -142,6 +142,39 @@ std::string PercentEncodeQuery(std::string_view sText) {
     return r;
 }
 
+namespace {
+
+// Why a request failed, in the program's words (the library's own, "Failed to connect to ...
+// after 0 ms: Couldn't connect to server", name its calls rather than what the user meets).
+std::string FailureText(CURLcode rc, const THttpLimits& limits) {
+    switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return "no answer within " + std::to_string(limits.m_nTotalTimeoutMs / 1000) + " s (the server is silent or too slow)";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "its host name could not be found (no such host, or no network)";
+    case CURLE_COULDNT_CONNECT:
+        return "no connection: nothing answers at that address and port, or the network is down";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return "the secure connection failed: the server's certificate was not accepted";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return "the connection broke off before the whole answer came";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return "the address is not one the program can ask (https, or http for this machine)";
+    default: return "the request failed (network error " + std::to_string(int(rc)) + ")";
+    }
+}
+
+}  // namespace
+
 HTTPConnect::HTTPConnect(std::string sBaseUrl, THttpLimits limits) : m_sBaseUrl(std::move(sBaseUrl)), m_limits(limits) {
     InitHttpLibrary();
 }
@@ -174,9 +207,7 @@ THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
     curl.m_fnReset(h);
     std::string sBody;
     TBodySink sink{&sBody, m_limits.m_nMaxBodyBytes};
-    char szError[CURL_ERROR_SIZE] = {};
     curl.m_fnSetOpt(h, CURLOPT_URL, sUrl.c_str());
-    curl.m_fnSetOpt(h, CURLOPT_ERRORBUFFER, szError);
     curl.m_fnSetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.m_fnSetOpt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl.m_fnSetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -199,12 +230,12 @@ THttpResult HTTPConnect::GetHTMLPage(std::string_view sObject) {
     }
     if (rc == CURLE_OPERATION_TIMEDOUT) {
         r.m_eStatus = THttpStatus::TimedOut;
-        r.m_sError = szError[0] ? szError : curl.m_fnStrError(rc);
+        r.m_sError = FailureText(rc, m_limits);
         return r;
     }
     if (rc != CURLE_OK) {
         r.m_eStatus = THttpStatus::Failed;
-        r.m_sError = szError[0] ? szError : curl.m_fnStrError(rc);
+        r.m_sError = FailureText(rc, m_limits);
         return r;
     }
     if (r.m_nHttpCode != 200) {

@@ -355,7 +355,11 @@ bool IsWaitStopped(const TChessboard& node) {
 const TChessboard& ProblemPosition(const TChessboard& node) {
     if (node.m_pProblem)
         if (const TChessboard* p = node.m_pProblem->GetPosition()) return *p;
-    return *node.RootNode();
+    // Without a problem the line's first node with plies is the position: a FEN's history (the
+    // double step just made, the rights withheld) hangs below it with none.
+    const TChessboard* p = &node;
+    while (p->m_pParent && p->m_pParent->m_nMoves != 0) p = p->m_pParent;
+    return *p;
 }
 
 std::uint8_t Enqueue(const TChessboard& node, TLiChessCallback fnDone, std::shared_ptr<TTicket> pTicket) {

@@ -453,6 +453,37 @@ bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrit
     return true;
 }
 
+bool TPendingReplacement::ReadWritten(std::vector<std::uint8_t>& aBytes, std::string& sError,
+                                      std::size_t nMaxBytes) const {
+    aBytes.clear();
+    if (m_fd < 0 || !m_bWritten) {
+        sError = "nothing was written";
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        sError = ErrnoText(errno);
+        return false;
+    }
+    const auto nSize = static_cast<std::uint64_t>(st.st_size);
+    if (nSize > nMaxBytes) {
+        sError = "it is larger than " + std::to_string(nMaxBytes) + " bytes";
+        return false;
+    }
+    aBytes.resize(static_cast<std::size_t>(nSize));
+    for (std::size_t nDone = 0; nDone < aBytes.size();) {
+        const ::ssize_t r = ::pread(m_fd, aBytes.data() + nDone, aBytes.size() - nDone, static_cast<off_t>(nDone));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            sError = r < 0 ? ErrnoText(errno) : "the file ended early";
+            aBytes.clear();
+            return false;
+        }
+        nDone += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
 bool TPendingReplacement::Commit(bool& bChanged, std::string& sError) { return Rename(true, bChanged, sError); }
 
 bool TPendingReplacement::CommitOverAny(std::string& sError) {

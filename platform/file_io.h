@@ -129,6 +129,9 @@ public:
     bool CommitOverAny(std::string& sError);
     void Discard() noexcept;
     [[nodiscard]] bool IsPrepared() const noexcept { return m_fd >= 0; }
+    // What the last Write put in the temporary file, read back through the descriptor (no more
+    // than nMaxBytes). False with the cause in sError.
+    bool ReadWritten(std::vector<std::uint8_t>& aBytes, std::string& sError, std::size_t nMaxBytes) const;
 
 private:
     bool Rename(bool bAsSeen, bool& bChanged, std::string& sError);

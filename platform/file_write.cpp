@@ -71,7 +71,7 @@ std::string WriteFailureText(const std::filesystem::path& path, std::string_view
 int OpenFileForWriting(const std::filesystem::path& path, TWriteMode eMode, std::string& sError, mode_t nMode) {
     // Non-blocking: a FIFO at the name must not hold the open until a reader comes. No link is
     // followed at the last step of the name; a folder higher up is the user's to choose.
-    int nFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CREAT;
+    int nFlags = (eMode == TWriteMode::Lock ? O_RDWR : O_WRONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CREAT;
     if (eMode == TWriteMode::AppendLog) nFlags |= O_APPEND;
     if (eMode == TWriteMode::CreateTemporary) nFlags |= O_EXCL;
     int fd = -1;

@@ -29,6 +29,9 @@ enum class TWriteMode : std::uint8_t {
     CreateTemporary,
     // A regular file emptied, or created when missing.
     Truncate,
+    // Created when missing and left as it is, open for reading too: a file that only holds a lock
+    // (a record lock of either kind needs both).
+    Lock,
 };
 
 // "Cannot write <file>: <reason>".

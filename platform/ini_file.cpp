@@ -151,10 +151,8 @@ private:
     bool m_bAnsi = false;
 };
 
-// Settings files are a few kilobytes: a larger one, or a FIFO or device, is not one and reads as
+// A file larger than kMaxIniFileBytes, or a FIFO or device, is no settings file and reads as
 // absent (never waited for, never read without end).
-constexpr std::size_t kMaxIniFileBytes = std::size_t(4) << 20;
-
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::string sBytes, sError;
     if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return std::nullopt;
@@ -222,6 +220,56 @@ std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view
     auto osBytes = ReadWholeFile(path);
     if (!osBytes) return std::nullopt;
     return FindValueInText(TIniText(std::move(*osBytes)), sSection, sKey);
+}
+
+std::optional<TIniValueAt> FindIniValueAt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
+    auto osBytes = ReadWholeFile(path);
+    if (!osBytes) return std::nullopt;
+    const TIniText text(std::move(*osBytes));
+    std::optional<std::wstring> osValue = FindValueInText(text, sSection, sKey);
+    if (!osValue) return std::nullopt;
+    const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(text.FindSection(sSection)), sKey);
+    return TIniValueAt{std::move(*osValue), static_cast<int>(nKey) + 1};
+}
+
+std::vector<TIniLineNotRead> IniKeyLinesNotRead(const fs::path& path, std::wstring_view sSection) {
+    std::vector<TIniLineNotRead> aNotRead;
+    auto osBytes = ReadWholeFile(path);
+    if (!osBytes) return aNotRead;
+    const TIniText text(std::move(*osBytes));
+    const std::ptrdiff_t nFirst = text.FindSection(sSection);
+    bool bBeforeEvery = true, bRepeated = false;
+    for (std::size_t i = 0; i < text.Lines().size(); ++i) {
+        const TLine& line = text.Lines()[i];
+        if (line.m_eKind == TLine::TKind::Section) {
+            bBeforeEvery = false;
+            bRepeated = static_cast<std::ptrdiff_t>(i) != nFirst && EqualNoCase(text.Decode(line.m_sName), sSection);
+            continue;
+        }
+        if (line.m_eKind == TLine::TKind::Key && !line.m_sName.empty() && (bBeforeEvery || bRepeated))
+            aNotRead.push_back({text.Decode(line.m_sName), static_cast<int>(i) + 1, bRepeated});
+    }
+    return aNotRead;
+}
+
+TIniFileFault FindIniFileFault(const fs::path& path, std::string* psText) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return TIniFileFault::None;
+    std::string sBytes, sError;
+    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return TIniFileFault::None;
+    if (psText != nullptr) *psText = sError;
+    switch (status.type()) {
+    case fs::file_type::directory: return TIniFileFault::Folder;
+    case fs::file_type::fifo: return TIniFileFault::Pipe;
+    case fs::file_type::block:
+    case fs::file_type::character: return TIniFileFault::Device;
+    case fs::file_type::socket: return TIniFileFault::Socket;
+    default: break;
+    }
+    if (sError.starts_with("the file is larger than")) return TIniFileFault::TooLarge;
+    if (::access(path.c_str(), R_OK) != 0 && errno == EACCES) return TIniFileFault::NoPermission;
+    return TIniFileFault::Other;
 }
 
 std::wstring ReadIniString(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey,

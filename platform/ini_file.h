@@ -20,8 +20,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::platform {
+
+// Settings files are a few kilobytes: a larger one is no settings file, and reads as absent.
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t(4) << 20;
 
 // The key's integer: after leading blanks, an optional sign and the decimal digits up to
 // the first non-digit (" 12abc" gives 12, "-3" gives -3). A missing file, section or key,
@@ -37,6 +41,31 @@ namespace tarnwick::platform {
 // The key's value, or nullopt when the file, section or key is missing.
 [[nodiscard]] std::optional<std::wstring> FindIniValue(const std::filesystem::path& path,
                                                        std::wstring_view sSection, std::wstring_view sKey);
+
+// The key's value with the line it stands on (from 1, the line after a byte-order mark being 1).
+struct TIniValueAt {
+    std::wstring m_sValue;
+    int m_nLine = 0;
+};
+[[nodiscard]] std::optional<TIniValueAt> FindIniValueAt(const std::filesystem::path& path, std::wstring_view sSection,
+                                                        std::wstring_view sKey);
+
+// The key lines no read of sSection takes: those before the file's first section line (a file
+// without one holds only such lines), and those of a second section of that name (the first one
+// counts). In the order of the file.
+struct TIniLineNotRead {
+    std::wstring m_sKey;
+    int m_nLine = 0;
+    bool m_bRepeatedSection = false;  // in a second section of the name, not before every section
+};
+[[nodiscard]] std::vector<TIniLineNotRead> IniKeyLinesNotRead(const std::filesystem::path& path,
+                                                              std::wstring_view sSection);
+
+// Why a file cannot be read as a settings file; None when it can be read, and when nothing of
+// that name exists (no file: the defaults, without a word).
+enum class TIniFileFault : std::uint8_t { None, Folder, Pipe, Device, Socket, TooLarge, NoPermission, Other };
+// The fault, with the reader's own words for it in *psText when given (English).
+[[nodiscard]] TIniFileFault FindIniFileFault(const std::filesystem::path& path, std::string* psText = nullptr);
 
 // Sets the key to the value, creating the file, section or key as needed; a value with blanks
 // at its ends or in quotes is written in quotes, so that it reads back as given. False, with

@@ -57,16 +57,36 @@ THeadlessPrompt::THeadlessPrompt(TPromptAnswer eFixedAnswer)
 
 namespace {
 thread_local int t_nSafeDefaults = 0;
+thread_local const std::atomic<bool>* t_pbQuietNotices = nullptr;
+thread_local int t_nCancelDefaults = 0;
 }  // namespace
 
-TSafeDefault::TSafeDefault() noexcept { ++t_nSafeDefaults; }
-TSafeDefault::~TSafeDefault() { --t_nSafeDefaults; }
+TQuietNoticesWhile::TQuietNoticesWhile(const std::atomic<bool>& bQuiet) noexcept : m_pbPrevious(t_pbQuietNotices) {
+    t_pbQuietNotices = &bQuiet;
+}
+TQuietNoticesWhile::~TQuietNoticesWhile() { t_pbQuietNotices = m_pbPrevious; }
+
+TSafeDefault::TSafeDefault(bool bCancelOverNo) noexcept : m_bCancelOverNo(bCancelOverNo) {
+    ++t_nSafeDefaults;
+    if (m_bCancelOverNo) ++t_nCancelDefaults;
+}
+TSafeDefault::~TSafeDefault() {
+    --t_nSafeDefaults;
+    if (m_bCancelOverNo) --t_nCancelDefaults;
+}
 bool SafeDefaultAsked() noexcept { return t_nSafeDefaults > 0; }
+
+TPromptAnswer SafeDefaultAnswer(TPromptButtons eButtons) noexcept {
+    if (!SafeDefaultAsked()) return FitAnswer(TPromptAnswer::Yes, eButtons);
+    if (eButtons == TPromptButtons::YesNoCancel && t_nCancelDefaults > 0) return TPromptAnswer::Cancel;
+    return FitAnswer(TPromptAnswer::No, eButtons);
+}
 
 TPromptAnswer THeadlessPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption, TPromptButtons eButtons,
                                    TPromptIcon eIcon) {
     TSink fnSink;
-    TRecord record{std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok, SafeDefaultAsked()};
+    TRecord record{std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok, SafeDefaultAsked(),
+                   SafeDefaultAnswer(eButtons)};
     {
         std::lock_guard lock(m_mutex);
         TPromptAnswer eWanted = m_eFixedAnswer;
@@ -118,6 +138,10 @@ std::shared_ptr<IPrompt> GetPrompt() {
 
 TPromptAnswer AskUser(std::wstring_view sText, std::wstring_view sCaption, TPromptButtons eButtons,
                       TPromptIcon eIcon) {
+    if (eButtons == TPromptButtons::Ok && t_pbQuietNotices != nullptr && t_pbQuietNotices->load()) {
+        WriteLog(FormatRecord({std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok}));
+        return TPromptAnswer::Ok;
+    }
     return GetPrompt()->Ask(sText, sCaption, eButtons, eIcon);
 }
 

@@ -5,6 +5,7 @@
 // THeadlessPrompt until the window installs its own with SetPrompt.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +62,7 @@ public:
         TPromptIcon m_eIcon;
         TPromptAnswer m_eAnswer;
         bool m_bSafeDefault = false;  // asked within a TSafeDefault
+        TPromptAnswer m_eDefault = TPromptAnswer::Ok;   // the default button then (SafeDefaultAnswer)
     };
     using TSink = std::function<void(std::wstring_view sLine)>;
 
@@ -87,14 +89,36 @@ private:
 
 // Within its scope, a question asked on this thread offers its negative answer (No, else Cancel)
 // as the default button, the one Enter takes: for a question whose Yes replaces a user's data.
+// bCancelOverNo: a Yes/No/Cancel question offers Cancel instead, for a question whose No drops
+// the user's data as its Yes writes a loss (the one answer that changes nothing).
 class TSafeDefault {
 public:
-    TSafeDefault() noexcept;
+    explicit TSafeDefault(bool bCancelOverNo = false) noexcept;
     ~TSafeDefault();
     TSafeDefault(const TSafeDefault&) = delete;
     TSafeDefault& operator=(const TSafeDefault&) = delete;
+
+private:
+    bool m_bCancelOverNo;
 };
 [[nodiscard]] bool SafeDefaultAsked() noexcept;
+// The default button of a question with these buttons asked now on this thread: the safe one
+// within a TSafeDefault, else the affirmative.
+[[nodiscard]] TPromptAnswer SafeDefaultAnswer(TPromptButtons eButtons) noexcept;
+
+// Within its scope, a notice (a box with Ok alone) asked on this thread while bQuiet is set is
+// not shown: it goes to the program log and is answered Ok. Questions are asked as ever. For
+// work a confirmed quit has stopped, whose account must not hold the quit up.
+class TQuietNoticesWhile {
+public:
+    explicit TQuietNoticesWhile(const std::atomic<bool>& bQuiet) noexcept;
+    ~TQuietNoticesWhile();
+    TQuietNoticesWhile(const TQuietNoticesWhile&) = delete;
+    TQuietNoticesWhile& operator=(const TQuietNoticesWhile&) = delete;
+
+private:
+    const std::atomic<bool>* m_pbPrevious;
+};
 
 // The process-wide prompt. SetPrompt(nullptr) restores a fresh headless one.
 void SetPrompt(std::shared_ptr<IPrompt> pPrompt);

@@ -1,7 +1,9 @@
 #pragma once
-// Recognising a second instance of the program. The first process takes an advisory lock on a
-// file of the user's runtime folder and keeps it until it ends (the system drops it then, also
-// after a crash); a process that finds the lock held is a second instance.
+// Recognising a second instance of the program. Every instance holds a shared advisory lock on a
+// file of the user's runtime folder until it ends (the system drops it then, also after a crash);
+// a process that finds the lock held by anyone is a second instance. So the lock lasts while any
+// instance runs, as a named mutex does while a handle to it is open: once the first has ended, a
+// third beside the second is still a second instance.
 
 #include <filesystem>
 #include <string_view>
@@ -12,14 +14,17 @@ namespace tarnwick::platform {
 // with the failure said (ReportWriteFailure), when the user has none.
 [[nodiscard]] std::filesystem::path SingleInstanceFolder();
 
-// Opens and locks "<folder>/<sName>-<user id>.lock": the descriptor holding the lock (closing it
-// releases the lock), or -1 with bSecond true when another holder has it. A lock file that cannot
-// be opened (a symbolic link, a FIFO or a folder in its place, an empty folder) gives -1 with
-// bSecond false, the failure said: nothing is shared then. Not inherited by programs started.
+// Opens and locks "<folder>/<sName>-<user id>.lock": the descriptor holding this instance's share
+// of the lock (closing it releases that share), with bSecond true when another instance held one
+// already. A lock file that cannot be opened (a symbolic link, a FIFO or a folder in its place, an
+// empty folder) gives -1 with bSecond false, the failure said: nothing is shared then. Each call
+// is an instance of its own (another open of the file), also within one process. Not inherited by
+// programs started.
 [[nodiscard]] int OpenSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName, bool& bSecond);
 
-// Takes the lock for the rest of the process's life: instances are counted per user. True: this
-// process holds it now, or no lock could be had (a first instance). False: another holder has it.
+// Takes a share of the lock for the rest of the process's life: instances are counted per user.
+// True: no other instance held it, or no lock could be had (a first instance). False: another
+// instance holds it.
 [[nodiscard]] bool TakeSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName);
 
 }  // namespace tarnwick::platform

@@ -260,7 +260,8 @@ void TChessProblem::AttachEngineData() {
 }
 
 void TChessProblem::SetThreadCount(std::uint8_t nThreadsArg) {
-    int n = m_nThreadsOption >= 0 ? std::min<std::int32_t>(m_nThreadsOption, 255) : nThreadsArg;
+    // A count above the most a run takes was said when the problem was read; the run takes that most.
+    int n = m_nThreadsOption >= 0 ? std::min<std::int32_t>(m_nThreadsOption, kMaxThreadCount) : nThreadsArg;
     if (n == 0) n = PhysicalCoresCapped();
     if (n == 0) n = 1;
     if (m_pPosition && n == m_nThreads && n == m_nLevelThreads) return;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "problem/fen_check.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
+#include "problem/problem_file_data.h"
 #include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -49,6 +51,7 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_sFileName(std::move(other.m_sFileName)),
       m_vUnread(std::exchange(other.m_vUnread, {})),
       m_mapKnown(std::exchange(other.m_mapKnown, {})),
+      m_setChangedSinceKept(std::exchange(other.m_setChangedSinceKept, {})),
       m_nDroppedComments(std::exchange(other.m_nDroppedComments, 0)),
       m_commentsFile(std::exchange(other.m_commentsFile, {})),
       m_sFileRead(std::exchange(other.m_sFileRead, {})),
@@ -71,6 +74,7 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_sFileName = std::move(other.m_sFileName);
     m_vUnread = std::exchange(other.m_vUnread, {});
     m_mapKnown = std::exchange(other.m_mapKnown, {});
+    m_setChangedSinceKept = std::exchange(other.m_setChangedSinceKept, {});
     m_nDroppedComments = std::exchange(other.m_nDroppedComments, 0);
     m_commentsFile = std::exchange(other.m_commentsFile, {});
     m_sFileRead = std::exchange(other.m_sFileRead, {});
@@ -132,12 +136,19 @@ void ProblemCollection::SetFileName(const std::wstring& sPath) {
 
 void ProblemCollection::RememberFiles() {
     m_mapKnown.clear();
+    m_setChangedSinceKept.clear();
     if (m_sPath.empty()) return;
     for (const std::wstring& sName : CommentFormatFilesToWrite(m_sPath))
         m_mapKnown[sName] = platform::StampOf(platform::PathOf(sName));
 }
 
 void ProblemCollection::ForgetFile(const std::wstring& sName) { m_mapKnown.erase(sName); }
+
+void ProblemCollection::MarkChangedSinceKept(const std::wstring& sName) {
+    // No file there now has the stamp of no file: the save's check finds it changed.
+    m_mapKnown[sName] = platform::TFileStamp{};
+    m_setChangedSinceKept.insert(sName);
+}
 
 std::vector<std::wstring> ProblemCollection::FilesChangedOutside() const {
     std::vector<std::wstring> v;
@@ -328,6 +339,14 @@ std::wstring SkippedProblemsText(const TProblemReadReport& report, bool bKept) {
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Проблеми файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
+    // A UTF-16 file goes back in UTF-8: the same characters, not the same bytes.
+    if (bKept && report.m_bUtf16)
+        s += SelectLangText(L"Plik jest tekstem UTF-16: zapis zapisuje go w UTF-8, te problemy również (te same znaki "
+                            L"innymi bajtami).\n",
+                            L"The file is UTF-16 text: a save writes it in UTF-8, these problems too (the same "
+                            L"characters in other bytes).\n",
+                            L"Файл є текстом UTF-16: збереження записує його в UTF-8, ці проблеми теж (ті самі "
+                            L"символи іншими байтами).\n");
     AppendFirstLines(s, vSkipped, report.m_nSkipped);
     return s;
 }
@@ -428,7 +447,9 @@ void ClearPerFileState(bool bTagIndexToo) {
     // keyboard focus they hold).
     CloseSidePanelBoxes();
     GetProblemWindow().ClearForwardLists();
+    GetProblemWindow().ForgetEditHistory();
     state.ClearHistory();
+    state.m_oDeclined.reset();
     state.m_vLastFindResults.clear();
     if (bTagIndexToo) TagIndex().clear();
 }
@@ -536,6 +557,7 @@ void WriteOpenCollection() {
     coll.RememberFiles();
     coll.SetDroppedComments(0, {});
     coll.SetDiffersFromFile(false);
+    WindowState().m_oDeclined.reset();
 }
 
 // The files whose dropped comments the user has agreed to, by the file written: asked once per
@@ -551,23 +573,9 @@ std::set<std::wstring>& CommentDropsAgreed() {
 std::vector<std::pair<std::int32_t, std::string>> ProblemsNoReadTakesBack(ProblemCollection& coll) {
     std::vector<std::pair<std::int32_t, std::string>> vRefused;
     std::lock_guard lock(coll.Mutex());
-    for (const auto& [nId, p] : coll.Problems()) {
-        const TChessboard* pStart = p ? p->GetPosition() : nullptr;
-        if (!pStart) continue;
-        // The read's own check, on a copy: the window's problem keeps its derived state.
-        auto pCopy = std::make_unique<TChessboard>();
-        std::memcpy(pCopy->m_board, pStart->m_board, 64);
-        pCopy->m_nMoves = pCopy->m_nRootMoves = pStart->m_nRootMoves;
-        try {
-            pCopy->InitFromBoard(true);
-        } catch (const ChessException& e) {
-            vRefused.emplace_back(p->m_nId, e.GetText());
-        } catch (const std::exception& e) {
-            vRefused.emplace_back(p->m_nId, e.what());
-        } catch (const std::string& sWhy) {
-            vRefused.emplace_back(p->m_nId, sWhy);
-        }
-    }
+    for (const auto& [nId, p] : coll.Problems())
+        if (p)
+            if (std::optional<std::string> osWhy = WhyReadRefusesPosition(*p)) vRefused.emplace_back(p->m_nId, std::move(*osWhy));
     return vRefused;
 }
 
@@ -580,7 +588,7 @@ bool MayWriteUnreadablePositions(ProblemCollection& coll) {
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < vRefused.size() && i < kShown; ++i)
         sList += SelectLangText(L"problem ", L"problem ", L"проблема ") + std::to_wstring(vRefused[i].first) + L": " +
-                 W(vRefused[i].second) + L"\n";
+                 ReadReportLineText(vRefused[i].second, GetLanguageIndex()) + L"\n";
     if (vRefused.size() > kShown)
         sList += L"... (" + std::to_wstring(vRefused.size()) + L")\n";
     const platform::TSafeDefault safe;
@@ -605,7 +613,17 @@ bool MayWriteOpenCollection() {
     if (!MayWriteUnreadablePositions(coll)) return false;
     for (const std::wstring& sName : coll.FilesChangedOutside()) {
         const std::wstring sText =
-            coll.IsKnownFile(sName)
+            coll.IsChangedSinceKept(sName)
+                ? SelectLangText(L"Plik " + sName +
+                                     L" został zmieniony, odkąd niezapisane zmiany okna zachowano przy zamknięciu "
+                                     L"sygnałem (albo nie wiadomo, jaki był wtedy).\n\n",
+                                 L"File " + sName +
+                                     L" has changed since the window's unsaved changes were kept when a stop signal "
+                                     L"closed the program (or what it held then is not known).\n\n",
+                                 L"Файл " + sName +
+                                     L" змінено відтоді, як незбережені зміни вікна збережено під час закриття "
+                                     L"сигналом (або невідомо, що він тоді містив).\n\n")
+            : coll.IsKnownFile(sName)
                 ? SelectLangText(L"Plik " + sName +
                                      L" został zmieniony poza programem, odkąd okno go odczytało lub zapisało.\n\n",
                                  L"File " + sName +
@@ -753,6 +771,8 @@ bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath
                                               (!std::filesystem::is_symlink(target, ec) &&
                                                std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)));
         if (bOwn) continue;
+        // Yes replaces the other file (its text is left only in a .BAK): Enter keeps it.
+        const platform::TSafeDefault safe;
         return ShowMessage(SelectLangText(L"Plik " + vTargets[i] + L" już istnieje.\nCzy chcesz go zastąpić?",
                                           L"File " + vTargets[i] + L" already exists.\nDo you want to replace it?",
                                           L"Файл " + vTargets[i] + L" вже існує.\nЗамінити його?"),
@@ -802,28 +822,51 @@ TSaveResult SaveAsImpl() {
 
 }  // namespace
 
+std::optional<std::string> WhyReadRefusesPosition(const TChessProblem& problem) {
+    const TChessboard* pStart = problem.GetPosition();
+    if (!pStart) return std::nullopt;
+    // The read's own check, on a copy: the window's problem keeps its derived state.
+    auto pCopy = std::make_unique<TChessboard>();
+    std::memcpy(pCopy->m_board, pStart->m_board, 64);
+    pCopy->m_nMoves = pCopy->m_nRootMoves = pStart->m_nRootMoves;
+    try {
+        pCopy->InitFromBoard(true);
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (const std::string& sWhy) {
+        return sWhy;
+    }
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Snapshot and unsaved changes.
+
+TProblemSnapshot SnapshotOf(const TChessProblem& problem) {
+    TProblemSnapshot snap;
+    snap.m_nPlies = problem.m_nPlies;
+    snap.m_nKind = problem.m_nKind;
+    snap.m_sDescription = problem.m_sDescription;
+    snap.m_aStartBoard = StartBoard(problem);
+    if (problem.m_pShownNode) {
+        std::array<std::uint8_t, 64> a{};
+        std::memcpy(a.data(), problem.m_pShownNode->m_board, 64);
+        snap.m_aShownBoard = a;
+    }
+    snap.m_mapVariants = problem.m_mapVariants;
+    snap.m_SortIndications = problem.m_FileSortIndications;
+    snap.m_setTags = problem.m_setTags;
+    snap.m_FileData = TProblemFileData::Of(problem);
+    return snap;
+}
 
 void CopyProblemToEditor() {
     MainWindowState& state = WindowState();
     const TChessProblem* p = CurrentProblem();
     if (!p) return;
-    TProblemSnapshot snap;
-    snap.m_nPlies = p->m_nPlies;
-    snap.m_nKind = p->m_nKind;
-    snap.m_sDescription = p->m_sDescription;
-    snap.m_aStartBoard = StartBoard(*p);
-    if (p->m_pShownNode) {
-        std::array<std::uint8_t, 64> a{};
-        std::memcpy(a.data(), p->m_pShownNode->m_board, 64);
-        snap.m_aShownBoard = a;
-    }
-    snap.m_mapVariants = p->m_mapVariants;
-    snap.m_SortIndications = p->m_FileSortIndications;
-    snap.m_setTags = p->m_setTags;
-    snap.m_FileData = TProblemFileData::Of(*p);
-    state.m_Snapshot = std::move(snap);
+    state.m_Snapshot = SnapshotOf(*p);
     state.m_setEditingTags = p->m_setTags;
 }
 
@@ -849,8 +892,11 @@ bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b)
 
 bool IsCurrentProblemModified() {
     const TChessProblem* p = CurrentProblem();
-    if (!p) return false;
-    const TProblemSnapshot& s = WindowState().m_Snapshot;
+    return p && DiffersFromSnapshot(*p, WindowState().m_Snapshot);
+}
+
+bool DiffersFromSnapshot(const TChessProblem& problem, const TProblemSnapshot& s) {
+    const TChessProblem* p = &problem;
     // The stipulation in plies: also tells a selfmate from a mate of the same move count.
     if (p->m_nPlies != s.m_nPlies) return true;
     if (p->m_nKind != s.m_nKind) return true;
@@ -871,10 +917,22 @@ bool IsCurrentProblemModified() {
 
 bool IsCollectionUnsaved() { return IsCurrentProblemModified() || OpenCollection().DiffersFromFile(); }
 
+bool AreUnsavedChangesDeclined() {
+    const std::optional<MainWindowState::TDeclinedChanges>& oDeclined = WindowState().m_oDeclined;
+    if (!oDeclined) return false;
+    const ProblemCollection& coll = OpenCollection();
+    if (coll.Path() != oDeclined->m_sPath || (coll.DiffersFromFile() && !oDeclined->m_bFileDiffers)) return false;
+    if (!IsCurrentProblemModified()) return true;
+    const TChessProblem* p = CurrentProblem();
+    return p && p->m_nId == oDeclined->m_nProblem && !DiffersFromSnapshot(*p, oDeclined->m_problem);
+}
+
 bool RevertCurrentProblem() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
     if (!p) return false;
+    // The steps of the edits put back (or of the problem dropped) would bring them again.
+    GetProblemWindow().ForgetEditHistory();
     ProblemCollection& coll = OpenCollection();
     if (state.m_bCurrentIsNew) {
         const std::int32_t nId = p->m_nId;
@@ -924,6 +982,18 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
     const bool bProblemModified = IsCurrentProblemModified();
     const bool bFileDiffers = bFileToo && OpenCollection().DiffersFromFile();
     if (!bProblemModified && !bFileDiffers) return kGoOn;
+    // A save that writes the problem with less than the file holds of it (a paste of another
+    // position took its description or Answer away) names what goes, and Enter then changes
+    // nothing: Yes would write the loss, No would drop the user's edits.
+    std::wstring sDrops;
+    if (const TChessProblem* p = CurrentProblem(); p && bProblemModified) {
+        const TProblemSnapshot& s = state.m_Snapshot;
+        const std::vector<std::wstring> vDropped =
+            DroppedProblemParts({s.m_sDescription, s.m_mapVariants, s.m_setTags, &s.m_FileData}, *p);
+        for (std::size_t i = 0; i < vDropped.size(); ++i) sDrops += (i ? L", " : L"") + vDropped[i];
+    }
+    std::optional<platform::TSafeDefault> oSafe;
+    if (!sDrops.empty()) oSafe.emplace(true);
     TPromptAnswer eAnswer;
     if (state.m_bProblemBoxOpen)
         eAnswer = TPromptAnswer::Yes;
@@ -934,7 +1004,16 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
             bProblemModified
                 ? SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
                                  L"There are changes in the current problem.\nDo you want to save them?",
-                                 L"У поточній проблемі є зміни.\nБажаєте їх зберегти?")
+                                 L"У поточній проблемі є зміни.\nБажаєте їх зберегти?") +
+                      (sDrops.empty()
+                           ? std::wstring()
+                           : SelectLangText(L"\n\nZapis usunie z pliku to, co plik zawiera o tym problemie: ",
+                                            L"\n\nThe save drops what the file holds of this problem: ",
+                                            L"\n\nЗбереження вилучить із файлу те, що файл містить про цю проблему: ") +
+                                 sDrops +
+                                 SelectLangText(L".\nAnuluj zostawia problem i plik bez zmian.",
+                                                L".\nCancel leaves the problem and the file as they are.",
+                                                L".\nСкасувати залишає проблему й файл без змін."))
                 : SelectLangText(L"Plik " + OpenCollection().Path() +
                                      L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
                                  L"File " + OpenCollection().Path() +
@@ -956,8 +1035,17 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
     }
     case TPromptAnswer::No: {
         // The file stays as it is. A search may still run on the problem until the program
-        // ends: its position is not touched.
-        if (!bRevertOnNo) return kGoOn;
+        // ends: its position is not touched. The changes stay shown (an open that does not
+        // happen leaves them), declined: a quit by a stop signal does not keep them for later.
+        if (!bRevertOnNo) {
+            // Only a No the user gave: the one a regression run gives in their place decides nothing.
+            if (state.m_bRegressionRunActive) return kGoOn;
+            const TChessProblem* p = CurrentProblem();
+            state.m_oDeclined = MainWindowState::TDeclinedChanges{
+                OpenCollection().Path(), p ? p->m_nId : 0, p ? SnapshotOf(*p) : TProblemSnapshot{},
+                OpenCollection().DiffersFromFile()};
+            return kGoOn;
+        }
         if (TChessProblem* p = CurrentProblem()) GetProblemWindow().ClearForwardList(p->m_nId);
         const bool bDropped = RevertCurrentProblem();
         GetProblemWindow().Repaint();
@@ -1354,6 +1442,7 @@ std::wstring FindSamePositionProblem(std::int32_t nId) {
 TSaveResult SaveCurrentProblem() {
     if (const TChessProblem* p = CurrentProblem()) {
         const std::wstring sSame = FindSamePositionProblem(p->m_nId);
+        const platform::TSafeDefault safe;   // Yes writes the file: Enter writes nothing
         if (!sSame.empty() &&
             ShowMessage(SelectLangText(L"Ta sama pozycja istnieje już w tym pliku jako problem:\n",
                                        L"The same position already exists in this file as the "
@@ -1507,11 +1596,17 @@ void AppendProblemsFromFile() {
                                 L"\nProblems not appended: " + sCount + L" (no number above " + sMost + L" is free)",
                                 L"\nНе додані проблеми: " + sCount + L" (жоден номер понад " + sMost + L" не вільний)");
     }
+    // Yes rewrites the open file; No only leaves the problems out again (the other file has them).
+    const platform::TSafeDefault safe;
     if (vAppended.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
         SaveForOtherCommand();
+    } else if (GetProblemWindow().IsQuittingWithoutAsking()) {
+        // The No came from a stop signal, not from the user: the appended problems stay unsaved
+        // changes of the file, kept for the next start as any other.
+        coll.SetDiffersFromFile(true);
     } else {
         std::lock_guard lock(coll.Mutex());
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
@@ -1566,6 +1661,8 @@ void RemoveProblemsFoundInOtherFile() {
                                 L"\nWarning: the current problem cannot be removed.",
                                 L"\nУвага: поточну проблему не можна видалити.");
     bool bPutBack = false;
+    // Yes writes the open file without them; No puts them back.
+    const platform::TSafeDefault safe;
     if (mapTakenOut.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
@@ -1599,7 +1696,12 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     for (wchar_t& c : sUpper) c = static_cast<wchar_t>(std::towupper(c));
     platform::TFileDialogRequest request;
     request.m_eKind = bSave ? platform::TFileDialogKind::Save : platform::TFileDialogKind::Open;
-    request.m_vFilters.emplace_back(sUpper + L" Files (*." + sExt + L")", L"*." + sExt);
+    const std::wstring sPattern = L"(*." + sExt + L")";
+    // Any file at all is named so in the other languages ("* Files" reads as a file kind there).
+    const std::wstring sName = sExt == L"*" ? SelectLangText(L"Wszystkie pliki ", sUpper + L" Files ", L"Усі файли ")
+                                            : SelectLangText(L"Pliki " + sUpper + L" ", sUpper + L" Files ",
+                                                             L"Файли " + sUpper + L" ");
+    request.m_vFilters.emplace_back(sName + sPattern, L"*." + sExt);
     request.m_bFileMustExist = !bSave;
     request.m_bPromptOverwrite = false;
     if (bSave) request.m_sDefaultExtension = sExt;

@@ -90,6 +90,12 @@ public:
     using TKnownFiles = std::map<std::wstring, platform::TFileStamp>;
     [[nodiscard]] const TKnownFiles& KnownFiles() const noexcept { return m_mapKnown; }
     void SetKnownFiles(TKnownFiles map) { m_mapKnown = std::move(map); }
+    // Unsaved changes kept at a stop signal and opened again were made on the file as it was
+    // then: a file of the save that is not that file any more (or whose state then is not known)
+    // is asked about before a save replaces it, as after any outside change. RememberFiles (a
+    // read, a save) forgets it.
+    void MarkChangedSinceKept(const std::wstring& sName);
+    [[nodiscard]] bool IsChangedSinceKept(const std::wstring& sName) const { return m_setChangedSinceKept.contains(sName); }
 
     // The comments of the file as read that a save does not write back, and the file read.
     void SetDroppedComments(std::size_t n, const std::wstring& sFileRead);
@@ -115,6 +121,7 @@ private:
     std::wstring m_sFileName;
     TUnreadProblems m_vUnread;
     TKnownFiles m_mapKnown;
+    std::set<std::wstring> m_setChangedSinceKept;
     std::size_t m_nDroppedComments = 0;
     platform::TFileIdentity m_commentsFile;
     std::wstring m_sFileRead;
@@ -160,6 +167,10 @@ public:
     // problem's.
     virtual void ClearForwardLists() {}
     virtual void ClearForwardList(std::int32_t /*nProblemId*/) {}
+    // The undo and redo steps of the shown problem's edits go: the collection or the shown problem
+    // was replaced (an open, a new file, a reload, an append or removal, a new problem dropped), or
+    // the problem was put back as saved. A step belongs to the problem it was taken on, as it was.
+    virtual void ForgetEditHistory() {}
     // Geometry of the side panel that the boxes are placed against.
     [[nodiscard]] virtual platform::TRect TagButtonRect() { return {430, 300, 622, 320}; }
     [[nodiscard]] virtual platform::TRect VariantIndicatorRect() { return {430, 330, 622, 350}; }
@@ -167,6 +178,9 @@ public:
     [[nodiscard]] virtual platform::TRect DescriptionStripRect() { return {10, 440, 630, 460}; }
     // The program's title (the file path follows it after " - ").
     [[nodiscard]] virtual std::wstring ProgramTitle() { return L"Tarnwick"; }
+    // A stop signal closes the window: the questions still open take their negative answer in the
+    // user's place, which must not drop what the user has not yet decided on.
+    [[nodiscard]] virtual bool IsQuittingWithoutAsking() { return false; }
 };
 
 // The installed window (not owned; null restores the headless one).
@@ -226,6 +240,18 @@ struct MainWindowState {
     // The working folder, read once at start.
     std::wstring m_sWorkingDirectory;
 
+    // The unsaved changes the user declined to save (No to the question before an open or a
+    // quit that then did not happen): the shown problem as it was then, and whether the file's
+    // own difference was declined with it. While the window holds no other changes, a quit by a
+    // stop signal keeps nothing: the No stands. Forgotten when another file opens or a save writes.
+    struct TDeclinedChanges {
+        std::wstring m_sPath;
+        std::int32_t m_nProblem = 0;
+        TProblemSnapshot m_problem;
+        bool m_bFileDiffers = false;
+    };
+    std::optional<TDeclinedChanges> m_oDeclined;
+
     // Pushes an id after the current index, dropping later entries.
     void PushHistory(std::int32_t nId);
     void ClearHistory() noexcept;
@@ -250,6 +276,15 @@ inline constexpr std::uint8_t kNewProblemDropped = 255;
 
 // Takes the snapshot of the shown problem that IsCurrentProblemModified compares with.
 void CopyProblemToEditor();
+// The problem as a snapshot holds it, and whether it differs from one in what a save writes.
+[[nodiscard]] TProblemSnapshot SnapshotOf(const TChessProblem& problem);
+[[nodiscard]] bool DiffersFromSnapshot(const TChessProblem& problem, const TProblemSnapshot& snapshot);
+// Whether the window's unsaved changes are all ones the user declined to save and has not
+// changed since (MainWindowState::m_oDeclined). False when nothing was declined.
+[[nodiscard]] bool AreUnsavedChangesDeclined();
+// Why a read of a file refuses the problem's start position (no White king, a pawn on the last
+// rank, the side not to move in check); nothing when a read takes it.
+[[nodiscard]] std::optional<std::string> WhyReadRefusesPosition(const TChessProblem& problem);
 // Discards unsaved changes: restores the shown problem from its snapshot, or drops it when it is
 // a new one never saved (then true).
 bool RevertCurrentProblem();

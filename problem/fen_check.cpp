@@ -136,7 +136,7 @@ void CheckFENsOfTextFile(const std::wstring& sPath) {
     // Only a regular file is read (a FIFO or device never holds the program), within the bound
     // of problem files.
     std::string sBytes, sReadError;
-    if (!platform::ReadWholeFile(platform::PathOf(sPath), sBytes, sReadError, {std::size_t(256) << 20, platform::kNoLineLimit})) {
+    if (!platform::ReadWholeFile(platform::PathOf(sPath), sBytes, sReadError, {kMaxProblemFileBytes, platform::kNoLineLimit})) {
         ShowMessage(TextErrorOpening(sPath) + L" (" + platform::Utf8ToWide(sReadError) + L")", sCaption, TPromptButtons::Ok,
                     TPromptIcon::Information);
         return;

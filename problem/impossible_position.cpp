@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 #include "core/chessboard.h"
 #include "core/types.h"
@@ -74,23 +76,133 @@ int FindCheckers(const TChessboard& node, int nKing, std::uint8_t ucEnemy, std::
     return n;
 }
 
-// In a double check one checker moved and the other was discovered (by that move, by the pawn an
-// en-passant capture took, or by the king's move in castling): the discovered one stands on a
-// line. A bishop leaving a bishop's line cannot reach a diagonal of the king, nor can a pawn's
-// move; and a piece cannot pass from one side of the king to the other along the line it checks.
+// The position before the other side's last move, as a retraction of it leaves the board: the
+// king on nKing must have stood out of check there. Squares a retraction empties or fills are
+// set on a copy; a capture is undone with a man of the king's side on the square the mover
+// reached (such a man never checks its own king and can only block a line, so its kind does not
+// matter).
+class TLastMoveRetraction {
+public:
+    TLastMoveRetraction(const TChessboard& node, int nKing, std::uint8_t ucEnemy) noexcept
+        : m_node(node), m_nKing(nKing), m_ucEnemy(ucEnemy), m_ucOwn(ucEnemy == FIG_WHITE ? FIG_BLACK : FIG_WHITE) {}
+
+    // Some last move of the other side (a man's step, a capture, a promotion, en passant or
+    // castling) leaves the king in the check it stands in.
+    [[nodiscard]] bool AnyMoveGivesTheCheck() noexcept {
+        for (int t = 0; t < 64; ++t) {
+            const std::uint8_t c = m_node.m_board[t];
+            if (!(c & m_ucEnemy)) continue;
+            if (PieceKind(c) == FIG_PAWN ? PawnCame(t) : PieceCame(t, PieceKind(c))) return true;
+        }
+        return false;
+    }
+
+private:
+    [[nodiscard]] bool IsEmpty(int sq) const noexcept { return m_node.m_board[sq] == EMPTY; }
+    // The other side's pawns move up the board for White, down for Black; ranks are counted from
+    // that side's first rank (0) to its last (7).
+    [[nodiscard]] int Forward() const noexcept { return m_ucEnemy == FIG_WHITE ? 8 : -8; }
+    [[nodiscard]] int RelativeRank(int sq) const noexcept { return m_ucEnemy == FIG_WHITE ? sq >> 3 : 7 - (sq >> 3); }
+
+    // The retraction of the man on t back to f (f empty now): t emptied or, for a capture,
+    // refilled; then the king's check is looked for. Further squares are set by the caller.
+    [[nodiscard]] bool KingSafeBefore(int t, int f, std::uint8_t ucBefore, bool bCapture,
+                                      std::initializer_list<std::pair<int, std::uint8_t>> aMore = {}) noexcept {
+        TChessboard before = m_node;
+        before.m_board[t] = bCapture ? std::uint8_t(m_ucOwn | FIG_KNIGHT) : EMPTY;
+        before.m_board[f] = ucBefore;
+        for (const auto& [sq, uc] : aMore) before.m_board[sq] = uc;
+        std::array<TChecker, 4> a{};
+        return FindCheckers(before, m_nKing, m_ucEnemy, a) == 0;
+    }
+
+    [[nodiscard]] bool PieceCame(int t, std::uint8_t ucKind) noexcept {
+        const std::uint8_t ucMan = m_node.m_board[t];
+        const int tf = t & 7, tr = t >> 3;
+        // A step or a slide from an empty square, with or without a capture: with one the king is
+        // shielded at least as well, so only that form is tried.
+        const auto fnFrom = [&](int f) { return IsEmpty(f) && KingSafeBefore(t, f, ucMan, true); };
+        if (ucKind == FIG_KNIGHT) {
+            for (const auto& d : kKnightSteps)
+                if (OnBoard(tf + d[0], tr + d[1]) && fnFrom((tr + d[1]) * 8 + tf + d[0])) return true;
+        } else {
+            for (int i = 0; i < int(kLines.size()); ++i) {
+                const std::uint8_t ucLineBit = i < 4 ? FIG_ROOK : FIG_BISHOP;
+                if (ucKind != FIG_KING && !(ucKind & ucLineBit)) continue;
+                for (int ff = tf + kLines[std::size_t(i)][0], rr = tr + kLines[std::size_t(i)][1]; OnBoard(ff, rr);
+                     ff += kLines[std::size_t(i)][0], rr += kLines[std::size_t(i)][1]) {
+                    if (!IsEmpty(rr * 8 + ff)) break;
+                    if (fnFrom(rr * 8 + ff)) return true;
+                    if (ucKind == FIG_KING) break;
+                }
+            }
+        }
+        if (ucKind == FIG_KING && CastlingCame(t)) return true;
+        // A promotion: the pawn came from the rank before the last, straight or taking.
+        if (ucKind != FIG_KING && RelativeRank(t) == 7) {
+            const std::uint8_t ucPawn = std::uint8_t(m_ucEnemy | FIG_PAWN);
+            const int f = t - Forward();
+            if (IsEmpty(f) && KingSafeBefore(t, f, ucPawn, false)) return true;
+            for (const int df : {-1, 1})
+                if (OnBoard(tf + df, f >> 3) && IsEmpty(f + df) && KingSafeBefore(t, f + df, ucPawn, true)) return true;
+        }
+        return false;
+    }
+
+    // The king on g1 / c1 (g8 / c8) with its rook beside it on f1 / d1 came from e1 with the rook
+    // from the corner.
+    [[nodiscard]] bool CastlingCame(int t) noexcept {
+        const int nBase = m_ucEnemy == FIG_WHITE ? 0 : 56;
+        const std::uint8_t ucRook = std::uint8_t(m_ucEnemy | FIG_ROOK);
+        const int nKingFrom = nBase + 4;
+        if (t == nBase + 6 && m_node.m_board[nBase + 5] == ucRook && IsEmpty(nKingFrom) && IsEmpty(nBase + 7))
+            return KingSafeBefore(t, nKingFrom, m_node.m_board[t], false, {{nBase + 5, EMPTY}, {nBase + 7, ucRook}});
+        if (t == nBase + 2 && m_node.m_board[nBase + 3] == ucRook && IsEmpty(nKingFrom) && IsEmpty(nBase + 1) &&
+            IsEmpty(nBase))
+            return KingSafeBefore(t, nKingFrom, m_node.m_board[t], false, {{nBase + 3, EMPTY}, {nBase, ucRook}});
+        return false;
+    }
+
+    [[nodiscard]] bool PawnCame(int t) noexcept {
+        const std::uint8_t ucPawn = m_node.m_board[t];
+        const int nRank = RelativeRank(t);
+        if (nRank < 2 || nRank > 6) return false;   // on the rank it starts from it has not moved
+        const int f = t - Forward();
+        if (IsEmpty(f) && KingSafeBefore(t, f, ucPawn, false)) return true;
+        if (nRank == 3 && IsEmpty(f) && IsEmpty(f - Forward()) && KingSafeBefore(t, f - Forward(), ucPawn, false))
+            return true;
+        const int tf = t & 7;
+        for (const int df : {-1, 1}) {
+            if (tf + df < 0 || tf + df > 7 || !IsEmpty(f + df)) continue;
+            if (KingSafeBefore(t, f + df, ucPawn, true)) return true;
+            // En passant: the other side's pawn stood beside the capturing one and had just passed t.
+            if (nRank == 5 && IsEmpty(f) && IsEmpty(t + Forward()) &&
+                KingSafeBefore(t, f + df, ucPawn, false, {{f, std::uint8_t(m_ucOwn | FIG_PAWN)}}))
+                return true;
+        }
+        return false;
+    }
+
+    const TChessboard& m_node;
+    int m_nKing;
+    std::uint8_t m_ucEnemy, m_ucOwn;
+};
+
+// A double check is given by one move that checks and uncovers another check (or, by en passant
+// and castling, uncovers two lines): whether it can arise is what a retraction of the other
+// side's last move says. Three checkers no move gives at all.
 [[nodiscard]] TImpossibility ImpossibleCheck(const TChessboard& node) noexcept {
     const std::uint8_t ucOwn = node.WhiteToMove() ? FIG_WHITE : FIG_BLACK;
     const std::uint8_t ucEnemy = ucOwn == FIG_WHITE ? FIG_BLACK : FIG_WHITE;
     const auto* it = std::find(std::begin(node.m_board), std::end(node.m_board), std::uint8_t(ucOwn | FIG_KING));
     if (it == std::end(node.m_board)) return TImpossibility::None;
+    const int nKing = int(it - std::begin(node.m_board));
     std::array<TChecker, 4> a{};
-    const int n = FindCheckers(node, int(it - std::begin(node.m_board)), ucEnemy, a);
+    const int n = FindCheckers(node, nKing, ucEnemy, a);
     if (n >= 3) return TImpossibility::TripleCheck;
     if (n < 2) return TImpossibility::None;
-    if (a[0].m_nDirection < 0 && a[1].m_nDirection < 0) return TImpossibility::DoubleCheckWithoutLine;
-    if (a[0].m_ucKind == FIG_BISHOP && a[1].m_ucKind == FIG_BISHOP) return TImpossibility::DoubleCheckByBishops;
-    if (a[0].m_nDirection >= 0 && a[1].m_nDirection == (a[0].m_nDirection ^ 1)) return TImpossibility::DoubleCheckAlongOneLine;
-    return TImpossibility::None;
+    return TLastMoveRetraction(node, nKing, ucEnemy).AnyMoveGivesTheCheck() ? TImpossibility::None
+                                                                           : TImpossibility::DoubleCheckNoMoveGives;
 }
 
 }  // namespace
@@ -120,9 +232,7 @@ std::string ImpossibilityNote(TImpossibility e, int nLanguage) {
                               L"the king is checked by three men at once",
                               L"королю оголошено шах трьома фігурами одночасно");
         break;
-    case TImpossibility::DoubleCheckWithoutLine:
-    case TImpossibility::DoubleCheckByBishops:
-    case TImpossibility::DoubleCheckAlongOneLine:
+    case TImpossibility::DoubleCheckNoMoveGives:
         sWhy = SelectLangText(nLanguage, L"żaden ruch nie daje takiego podwójnego szacha",
                               L"no move gives the king's double check",
                               L"жоден хід не дає такого подвійного шаху");

@@ -1,7 +1,8 @@
 // Positions that no game can reach, found by what the board alone proves: more promoted men than
-// a side's missing pawns could have become, and checks that no single move can give. Such a
-// position is still solved as given; the programs only say that it cannot arise. Only plain
-// proofs count: a position a retrograde analysis would be needed to refute passes.
+// a side's missing pawns could have become, and checks that no last move of the other side can
+// have given. Such a position is still solved as given; the programs only say that it cannot
+// arise. Only plain proofs count: one move is taken back, every way it could have been made; a
+// position only a longer retrograde analysis refutes passes.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,7 @@ enum class TImpossibility : std::uint8_t {
     WhitePromotedMen,       // White's pieces beyond the set, plus its pawns, exceed eight
     BlackPromotedMen,
     TripleCheck,            // three or more men check the king of the side to move
-    DoubleCheckWithoutLine, // two checkers, neither a rook, bishop or queen (none was discovered)
-    DoubleCheckByBishops,   // a bishop's move cannot discover another bishop's check
-    DoubleCheckAlongOneLine // two checks from both sides along one line
+    DoubleCheckNoMoveGives  // two men check it, and no last move of the other side leaves both
 };
 
 // The first reason the node's board cannot arise in a game (the side to move's king is the one a

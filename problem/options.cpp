@@ -40,11 +40,14 @@ std::wstring LangText(int nLanguage, std::wstring_view sPolish, std::wstring_vie
     return std::wstring(nLanguage == 0 ? sPolish : nLanguage == 2 ? sUkrainian : sEnglish);
 }
 
+void WarnAtStart(int nLanguage, std::wstring_view sText) {
+    platform::AskUser(sText, LangText(nLanguage, L"Ostrze\u017cenie", L"Warning", L"\u0423\u0432\u0430\u0433\u0430"),
+                      platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+}
+
 void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEnglish) {
     // The Ukrainian user gets the English text of these two warnings.
-    platform::AskUser(nLanguage == 0 ? sPolish : sEnglish,
-                      LangText(nLanguage, L"Ostrze\u017cenie", L"Warning", L"\u0423\u0432\u0430\u0433\u0430"),
-                      platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    WarnAtStart(nLanguage, nLanguage == 0 ? sPolish : sEnglish);
 }
 
 // The ranges of the numeric keys: a value outside its key's range, or no whole number, is said
@@ -71,35 +74,40 @@ constexpr TKeyRange kNumberRanges[] = {
     {L"AutoSaveMB", 0, 2147483647},
 };
 
-// A whole decimal number with an optional sign, blanks around it allowed; nothing for any other
-// text ("1.5", "1 ;c", "0x1", "yes", ""). Beyond the int range it is no value of any key either.
-std::optional<long long> WholeNumberText(std::wstring_view sText) {
-    const std::size_t nFirst = sText.find_first_not_of(L" \t");
-    if (nFirst == std::wstring_view::npos) return std::nullopt;
-    sText = sText.substr(nFirst, sText.find_last_not_of(L" \t") + 1 - nFirst);
+// The whole-number rule over narrow and wide text alike.
+template <typename TChar>
+std::optional<long long> WholeNumberOf(std::basic_string_view<TChar> sText) {
+    const auto IsBlank = [](TChar c) { return c == TChar(' ') || c == TChar('\t'); };
+    while (!sText.empty() && IsBlank(sText.front())) sText.remove_prefix(1);
+    while (!sText.empty() && IsBlank(sText.back())) sText.remove_suffix(1);
     bool bNegative = false;
-    if (sText.front() == L'+' || sText.front() == L'-') {
-        bNegative = sText.front() == L'-';
+    if (!sText.empty() && (sText.front() == TChar('+') || sText.front() == TChar('-'))) {
+        bNegative = sText.front() == TChar('-');
         sText.remove_prefix(1);
     }
-    if (sText.empty() || sText.size() > 12) return std::nullopt;
+    if (sText.empty()) return std::nullopt;
     long long n = 0;
-    for (const wchar_t c : sText) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = n * 10 + (c - L'0');
+    for (const TChar c : sText) {
+        if (c < TChar('0') || c > TChar('9')) return std::nullopt;
+        n = std::min(n * 10 + (c - TChar('0')), kBeyondEveryRange);
     }
     return bNegative ? -n : n;
 }
 
-// A value as a notice quotes it: printable, and short.
+// A value as a notice quotes it: printable, and short; the blanks around it are no part of it.
 std::wstring ShownValue(std::wstring_view sValue) {
+    const std::size_t nFirst = sValue.find_first_not_of(L" \t");
+    sValue = nFirst == std::wstring_view::npos ? std::wstring_view() : sValue.substr(nFirst, sValue.find_last_not_of(L" \t") + 1 - nFirst);
     return platform::Utf8ToWide(platform::PrintableText(platform::WideToUtf8(std::wstring(sValue)), 40));
 }
 
 }  // namespace
 
-std::wstring TempRegRatioCutText(int nLanguage, long long nGiven, const std::wstring& sName) {
-    const std::wstring sGiven = std::to_wstring(nGiven), sCap = std::to_wstring(kMaxTempRegRatioPercent);
+std::optional<long long> ReadWholeNumberText(std::wstring_view sText) { return WholeNumberOf(sText); }
+std::optional<long long> ReadWholeNumberText(std::string_view sText) { return WholeNumberOf(sText); }
+
+std::wstring TempRegRatioCutText(int nLanguage, std::wstring_view sGivenText, const std::wstring& sName) {
+    const std::wstring sGiven = ShownValue(sGivenText), sCap = std::to_wstring(kMaxTempRegRatioPercent);
     return LangText(nLanguage,
                     L"Warto\u015b\u0107 parametru " + sName + L" (" + sGiven + L") przekracza " + sCap +
                         L" procent pami\u0119ci: u\u017cyto " + sCap +
@@ -112,18 +120,14 @@ std::wstring TempRegRatioCutText(int nLanguage, long long nGiven, const std::wst
                         L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");
 }
 
-std::optional<long long> ParseMemRatioText(std::wstring_view sText) {
-    const std::size_t nFirst = sText.find_first_not_of(L" \t");
-    if (nFirst == std::wstring_view::npos) return std::nullopt;
-    sText = sText.substr(nFirst, sText.find_last_not_of(L" \t") + 1 - nFirst);
-    if (sText.size() > 9) return std::nullopt;  // beyond any percentage, and beyond the int range
-    long long n = 0;
-    for (const wchar_t c : sText) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = n * 10 + (c - L'0');
-    }
-    if (n < 1) return std::nullopt;
-    return n;
+std::wstring TempRegRatioCutText(int nLanguage, long long nGiven, const std::wstring& sName) {
+    return TempRegRatioCutText(nLanguage, std::to_wstring(nGiven), sName);
+}
+
+TMemRatioReading ReadMemRatioText(std::wstring_view sText) {
+    const std::optional<long long> on = ReadWholeNumberText(sText);
+    if (!on || *on < 1) return {};
+    return {ClampMemRatio(*on), *on > kMaxTempRegRatioPercent};
 }
 
 std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, int nDefault) {
@@ -135,12 +139,22 @@ std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, in
                     L"MaxMemRatioForTempReg (" + sValue + L") is not a whole number of percent from 1 up: " + sDefault +
                         L" is used.",
                     L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f MaxMemRatioForTempReg (" + sValue +
-                        L") \u043d\u0435 \u0454 \u0446\u0456\u043b\u0438\u043c \u0447\u0438\u0441\u043b\u043e\u043c: "
-                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".");
+                        L") \u043d\u0435 \u0454 \u0446\u0456\u043b\u0438\u043c \u0447\u0438\u0441\u043b\u043e\u043c "
+                        L"\u0432\u0456\u0434\u0441\u043e\u0442\u043a\u0456\u0432 \u0432\u0456\u0434 1 \u0456 "
+                        L"\u0431\u0456\u043b\u044c\u0448\u0435: \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " +
+                        sDefault + L".");
+}
+
+std::wstring OptionNoticeText(const TOptionValueNotice& n, int nLanguage, std::wstring_view sFileName) {
+    const std::wstring& sText = nLanguage == 0 ? n.m_sPolish : nLanguage == 2 && !n.m_sUkrainian.empty() ? n.m_sUkrainian : n.m_sEnglish;
+    if (n.m_nLine <= 0) return sText;
+    const std::wstring sLine = std::to_wstring(n.m_nLine);
+    return std::wstring(sFileName) +
+           LangText(nLanguage, L", wiersz ", L", line ", L", \u0440\u044f\u0434\u043e\u043a ") + sLine + L": " + sText;
 }
 
 std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::wstring_view sValue, int nDefault) {
-    const std::optional<long long> on = WholeNumberText(sValue);
+    const std::optional<long long> on = ReadWholeNumberText(sValue);
     const std::wstring sGiven = ShownValue(sValue), sName(sKey);
     const auto SameKey = [&](std::wstring_view sKnown) {
         return sKnown.size() == sKey.size() && std::equal(sKnown.begin(), sKnown.end(), sKey.begin(), [](wchar_t a, wchar_t b) {
@@ -158,22 +172,50 @@ std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::
         const bool bOn = nDefault != 0;
         const std::wstring sPolishEnd = bOn ? L": pozostaje w\u0142\u0105czone." : L": pozostaje wy\u0142\u0105czone.";
         const std::wstring sEnglishEnd = bOn ? L": it stays on." : L": it stays off.";
-        if (bEmpty) return TOptionValueNotice{true, sName + L" jest puste" + sPolishEnd, sName + L" is empty" + sEnglishEnd};
+        const std::wstring sUkrainianEnd =
+            bOn ? L": \u0437\u0430\u043b\u0438\u0448\u0430\u0454\u0442\u044c\u0441\u044f \u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u0438\u043c."
+                : L": \u0437\u0430\u043b\u0438\u0448\u0430\u0454\u0442\u044c\u0441\u044f \u0432\u0438\u043c\u043a\u043d\u0435\u043d\u0438\u043c.";
+        if (bEmpty)
+            return TOptionValueNotice{true, sName + L" jest puste" + sPolishEnd, sName + L" is empty" + sEnglishEnd,
+                                      sName + L" \u043f\u043e\u0440\u043e\u0436\u043d\u0454" + sUkrainianEnd};
         return TOptionValueNotice{
             !on, sName + L" przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven + sPolishEnd,
-            sName + L" is 0 (off) or 1 (on), not " + sGiven + sEnglishEnd};
+            sName + L" is 0 (off) or 1 (on), not " + sGiven + sEnglishEnd,
+            sName + L" \u2014 \u0446\u0435 0 (\u0432\u0438\u043c\u043a\u043d\u0435\u043d\u043e) \u0430\u0431\u043e 1 "
+                    L"(\u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e), \u0430 \u043d\u0435 " + sGiven + sUkrainianEnd};
     }
     if (on && *on >= it->m_nMin && *on <= it->m_nMax) return std::nullopt;
     const std::wstring sRange = std::to_wstring(it->m_nMin), sTo = std::to_wstring(it->m_nMax),
                        sDefault = std::to_wstring(nDefault);
+    const std::wstring sUsedUkrainian = L": \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".";
     if (bEmpty)
         return TOptionValueNotice{true, sName + L" jest puste: u\u017cyto " + sDefault + L".",
-                                  sName + L" is empty: " + sDefault + L" is used."};
+                                  sName + L" is empty: " + sDefault + L" is used.",
+                                  sName + L" \u043f\u043e\u0440\u043e\u0436\u043d\u0454" + sUsedUkrainian};
     return TOptionValueNotice{!on,
                               sName + L" przyjmuje liczb\u0119 ca\u0142kowit\u0105 od " + sRange + L" do " + sTo +
                                   L", nie " + sGiven + L": u\u017cyto " + sDefault + L".",
                               sName + L" is a whole number from " + sRange + L" to " + sTo + L", not " + sGiven +
-                                  L": " + sDefault + L" is used."};
+                                  L": " + sDefault + L" is used.",
+                              sName + L" \u2014 \u0446\u0456\u043b\u0435 \u0447\u0438\u0441\u043b\u043e \u0432\u0456\u0434 " +
+                                  sRange + L" \u0434\u043e " + sTo + L", \u0430 \u043d\u0435 " + sGiven + sUsedUkrainian};
+}
+
+TThreadCountReading ReadThreadCountText(std::string_view sText) {
+    const std::optional<long long> on = ReadWholeNumberText(sText);
+    if (!on || *on < 0) return {};
+    if (*on > kMaxThreadCount) return {kMaxThreadCount, true};
+    return {int(*on), false};
+}
+
+std::string ThreadCountNotice(std::string_view sName, std::string_view sGiven, const TThreadCountReading& reading,
+                              std::string_view sInstead) {
+    const std::string sUsed = reading.m_bCut ? std::to_string(kMaxThreadCount) + " is used" : std::string(sInstead);
+    const std::size_t nFirst = sGiven.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos) return std::string(sName) + " is empty: " + sUsed + ".";
+    sGiven = sGiven.substr(nFirst, sGiven.find_last_not_of(" \t") + 1 - nFirst);
+    return std::string(sName) + " is a whole number from 0 (one per physical core) to " + std::to_string(kMaxThreadCount) +
+           ", not " + platform::PrintableText(sGiven, 40) + ": " + sUsed + ".";
 }
 
 TOptions& Options() noexcept {
@@ -198,15 +240,110 @@ namespace {
 using TSayNotice = std::function<void(const TOptionValueNotice&)>;
 
 // The one reading of a numeric key for both programs: the value as JudgeOptionValue takes it,
-// the default (and its notice) for any value it refuses.
+// the default (and its notice, naming the key's line) for any value it refuses.
 int ReadCheckedInt(const std::filesystem::path& path, std::wstring_view sKey, int nDefault, const TSayNotice& fnSay) {
-    const std::optional<std::wstring> osValue = platform::FindIniValue(path, kSection, sKey);
-    if (!osValue) return nDefault;
-    if (const std::optional<TOptionValueNotice> on = JudgeOptionValue(sKey, *osValue, nDefault)) {
+    const std::optional<platform::TIniValueAt> oValue = platform::FindIniValueAt(path, kSection, sKey);
+    if (!oValue) return nDefault;
+    if (std::optional<TOptionValueNotice> on = JudgeOptionValue(sKey, oValue->m_sValue, nDefault)) {
+        on->m_nLine = oValue->m_nLine;
         fnSay(*on);
         return nDefault;
     }
-    return int(*WholeNumberText(*osValue));
+    return int(*ReadWholeNumberText(oValue->m_sValue));
+}
+
+// The temporary register's share, by the one reading of a ratio: cut to the cap with a note, or
+// refused with a note and the default used. Only a whole number is a percentage: "0x64", "1e3"
+// or "100abc" would be read as 0, 1 or 100, and 0 or less as 1, without a word.
+std::uint8_t ReadTempRegRatio(const std::filesystem::path& path, std::uint8_t nDefault, const TSayNotice& fnSay) {
+    const std::optional<platform::TIniValueAt> oValue = platform::FindIniValueAt(path, kSection, L"MaxMemRatioForTempReg");
+    if (!oValue) return nDefault;
+    const std::wstring sShown = ShownValue(oValue->m_sValue);
+    const TMemRatioReading r = ReadMemRatioText(oValue->m_sValue);
+    if (!r.m_onRatio) {
+        fnSay({true, TempRegRatioRefusedText(0, sShown, nDefault), TempRegRatioRefusedText(1, sShown, nDefault),
+               TempRegRatioRefusedText(2, sShown, nDefault), oValue->m_nLine});
+        return nDefault;
+    }
+    if (r.m_bCut)
+        fnSay({false, TempRegRatioCutText(0, sShown), TempRegRatioCutText(1, sShown), TempRegRatioCutText(2, sShown),
+               oValue->m_nLine});
+    return *r.m_onRatio;
+}
+
+// Why the file is not read at all, as a notice: a FIFO, a device, a folder, too large, no
+// permission. Nothing when it is read (or absent: the defaults without a word).
+std::optional<TOptionValueNotice> UnreadableFileNotice(const std::filesystem::path& path) {
+    std::string sText;
+    const platform::TIniFileFault e = platform::FindIniFileFault(path, &sText);
+    if (e == platform::TIniFileFault::None) return std::nullopt;
+    struct TWhy {
+        std::wstring_view m_sPolish, m_sEnglish, m_sUkrainian;
+    };
+    const std::wstring sOther = platform::Utf8ToWide(sText);
+    const TWhy why = [&]() -> TWhy {
+        switch (e) {
+        case platform::TIniFileFault::Folder: return {L"to folder", L"it is a folder", L"\u0446\u0435 \u0442\u0435\u043a\u0430"};
+        case platform::TIniFileFault::Pipe:
+            return {L"to potok (FIFO), nie zwyk\u0142y plik", L"it is a pipe (FIFO), not a regular file",
+                    L"\u0446\u0435 \u043a\u0430\u043d\u0430\u043b (FIFO), \u0430 \u043d\u0435 \u0437\u0432\u0438\u0447\u0430\u0439\u043d\u0438\u0439 \u0444\u0430\u0439\u043b"};
+        case platform::TIniFileFault::Device:
+            return {L"to urz\u0105dzenie, nie zwyk\u0142y plik", L"it is a device, not a regular file",
+                    L"\u0446\u0435 \u043f\u0440\u0438\u0441\u0442\u0440\u0456\u0439, \u0430 \u043d\u0435 \u0437\u0432\u0438\u0447\u0430\u0439\u043d\u0438\u0439 \u0444\u0430\u0439\u043b"};
+        case platform::TIniFileFault::Socket:
+            return {L"to gniazdo, nie zwyk\u0142y plik", L"it is a socket, not a regular file",
+                    L"\u0446\u0435 \u0441\u043e\u043a\u0435\u0442, \u0430 \u043d\u0435 \u0437\u0432\u0438\u0447\u0430\u0439\u043d\u0438\u0439 \u0444\u0430\u0439\u043b"};
+        case platform::TIniFileFault::TooLarge:
+            return {L"jest wi\u0119kszy ni\u017c 4 MiB", L"it is larger than 4 MiB",
+                    L"\u0432\u0456\u043d \u0431\u0456\u043b\u044c\u0448\u0438\u0439 \u0437\u0430 4 \u041c\u0456\u0411"};
+        case platform::TIniFileFault::NoPermission:
+            return {L"brak uprawnie\u0144 do odczytu", L"no permission to read it",
+                    L"\u043d\u0435\u043c\u0430\u0454 \u0434\u043e\u0437\u0432\u043e\u043b\u0443 \u043d\u0430 \u0447\u0438\u0442\u0430\u043d\u043d\u044f"};
+        default: return {sOther, sOther, sOther};
+        }
+    }();
+    const std::wstring sName = path.filename().wstring();
+    return TOptionValueNotice{
+        false,
+        L"Nie mo\u017cna odczyta\u0107 pliku " + sName + L" (" + std::wstring(why.m_sPolish) +
+            L"): u\u017cyto warto\u015bci domy\u015blnych.",
+        L"The file " + sName + L" cannot be read (" + std::wstring(why.m_sEnglish) + L"): the defaults are used.",
+        L"\u041d\u0435 \u0432\u0434\u0430\u043b\u043e\u0441\u044f \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u0442\u0438 \u0444\u0430\u0439\u043b " + sName +
+            L" (" + std::wstring(why.m_sUkrainian) +
+            L"): \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e \u0442\u0438\u043f\u043e\u0432\u0456 "
+            L"\u0437\u043d\u0430\u0447\u0435\u043d\u043d\u044f.",
+        0};
+}
+
+// The key lines no read takes (before the [chess] line, or in a second [chess] section), each
+// said with its line: such a key was dropped without a word.
+void SayKeyLinesNotRead(const std::filesystem::path& path, const TSayNotice& fnSay) {
+    for (const platform::TIniLineNotRead& l : platform::IniKeyLinesNotRead(path, kSection)) {
+        const std::wstring sKey = ShownValue(l.m_sKey);
+        if (l.m_bRepeatedSection)
+            fnSay({false,
+                   sKey + L" stoi w drugiej sekcji [chess]: nie jest odczytywany (odczytywana jest tylko pierwsza "
+                          L"sekcja [chess]).",
+                   sKey + L" stands in a second [chess] section: it is not read (only the first [chess] section is).",
+                   sKey + L" \u0441\u0442\u043e\u0457\u0442\u044c \u0443 \u0434\u0440\u0443\u0433\u043e\u043c\u0443 "
+                          L"\u0440\u043e\u0437\u0434\u0456\u043b\u0456 [chess]: \u0439\u043e\u0433\u043e \u043d\u0435 "
+                          L"\u0447\u0438\u0442\u0430\u044e\u0442\u044c (\u0447\u0438\u0442\u0430\u0454\u0442\u044c\u0441\u044f "
+                          L"\u043b\u0438\u0448\u0435 \u043f\u0435\u0440\u0448\u0438\u0439 \u0440\u043e\u0437\u0434\u0456\u043b [chess]).",
+                   l.m_nLine});
+        else
+            fnSay({false,
+                   sKey + L" stoi poza sekcj\u0105 [chess] (przed ni\u0105 lub w pliku bez niej): nie jest odczytywany; "
+                          L"klucze s\u0105 odczytywane poni\u017cej wiersza [chess].",
+                   sKey + L" stands outside the [chess] section (above it, or in a file without one): it is not read; "
+                          L"keys are read below a [chess] line.",
+                   sKey + L" \u0441\u0442\u043e\u0457\u0442\u044c \u043f\u043e\u0437\u0430 \u0440\u043e\u0437\u0434\u0456\u043b\u043e\u043c "
+                          L"[chess] (\u043f\u0435\u0440\u0435\u0434 \u043d\u0438\u043c \u0430\u0431\u043e \u0432 "
+                          L"\u0444\u0430\u0439\u043b\u0456 \u0431\u0435\u0437 \u043d\u044c\u043e\u0433\u043e): \u0439\u043e\u0433\u043e "
+                          L"\u043d\u0435 \u0447\u0438\u0442\u0430\u044e\u0442\u044c; \u043a\u043b\u044e\u0447\u0456 "
+                          L"\u0447\u0438\u0442\u0430\u044e\u0442\u044c\u0441\u044f \u043d\u0438\u0436\u0447\u0435 "
+                          L"\u0440\u044f\u0434\u043a\u0430 [chess].",
+                   l.m_nLine});
+    }
 }
 
 // The switch that sends positions over the network and the service's address.
@@ -217,15 +354,11 @@ void ReadOnlineSwitch(TOptions& o, const std::filesystem::path& path, const TSay
 
 }  // namespace
 
-void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t nPhysicalBytes,
-                 std::vector<TOptionValueNotice>* pNotices) {
-    const TOptions d;  // the defaults
-    // A notice goes to the caller's list, else it is said at start in the language read first.
-    o.m_nLanguageId = d.m_nLanguageId;
-    const TSayNotice fnSay = [&](const TOptionValueNotice& n) {
-        if (pNotices) pNotices->push_back(n);
-        else WarnAtStart(o.m_nLanguageId, n.m_sPolish, n.m_sEnglish);
-    };
+namespace {
+
+// Every key in the order of the settings table, each converted as its row says.
+void ReadOptionValues(TOptions& o, const std::filesystem::path& path, const TSayNotice& fnSay) {
+    const TOptions d;
     o.m_nLanguageId = ReadCheckedInt(path, L"LanguageId", d.m_nLanguageId, fnSay);
     auto Int = [&](std::wstring_view sKey, int nDefault) { return ReadCheckedInt(path, sKey, nDefault, fnSay); };
     auto Bool = [&](std::wstring_view sKey, bool bDefault) { return Int(sKey, bDefault ? 1 : 0) != 0; };
@@ -243,24 +376,7 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_bPromptHeuristics = Bool(L"PromptHeuristics", d.m_bPromptHeuristics);
     // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all, and
     // above the cap the machine would not stay usable; a value cut down is said.
-    // Only a whole number is a percentage: "0x64", "1e3" or "100abc" would be read as 0, 1 or 100,
-    // and 0 or less as 1, without a word; such a value is refused and the default used.
-    {
-        const std::wstring sMissing = L"\x01";
-        const std::wstring sValue = platform::ReadIniString(path, kSection, L"MaxMemRatioForTempReg", sMissing, 255);
-        o.m_nMaxMemRatioForTempReg = d.m_nMaxMemRatioForTempReg;
-        if (sValue != sMissing) {
-            const std::optional<long long> onRatio = ParseMemRatioText(sValue);
-            if (!onRatio) {
-                fnSay({true, TempRegRatioRefusedText(0, ShownValue(sValue), d.m_nMaxMemRatioForTempReg),
-                       TempRegRatioRefusedText(1, ShownValue(sValue), d.m_nMaxMemRatioForTempReg)});
-            } else {
-                o.m_nMaxMemRatioForTempReg = ClampMemRatio(*onRatio);
-                if (*onRatio > kMaxTempRegRatioPercent)
-                    fnSay({false, TempRegRatioCutText(0, *onRatio), TempRegRatioCutText(1, *onRatio)});
-            }
-        }
-    }
+    o.m_nMaxMemRatioForTempReg = ReadTempRegRatio(path, d.m_nMaxMemRatioForTempReg, fnSay);
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
     // 0 gives the precalculated data no memory; more than 100 percent is not there.
     o.m_nMaxMemRatioForPrecalculatedData =
@@ -312,6 +428,30 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     // The switch that sends positions over the network is taken only as it is written: any other
     // value leaves it off, and that is said.
     ReadOnlineSwitch(o, path, fnSay);
+}
+
+}  // namespace
+
+void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t nPhysicalBytes,
+                 std::vector<TOptionValueNotice>* pNotices) {
+    const TOptions d;  // the defaults
+    // A notice goes to the caller's list, else it is said at start in the language read first,
+    // naming the file and the line.
+    o.m_nLanguageId = d.m_nLanguageId;
+    const std::wstring sFileName = path.filename().wstring();
+    const TSayNotice fnSay = [&](const TOptionValueNotice& n) {
+        if (pNotices) pNotices->push_back(n);
+        else WarnAtStart(o.m_nLanguageId, OptionNoticeText(n, o.m_nLanguageId, sFileName));
+    };
+    // A file that is there and cannot be read (a FIFO, a device, too large) is said, never waited
+    // for: every value is then its default.
+    std::filesystem::path pathRead = path;
+    if (std::optional<TOptionValueNotice> on = path.empty() ? std::nullopt : UnreadableFileNotice(path)) {
+        fnSay(*on);
+        pathRead.clear();
+    }
+    ReadOptionValues(o, pathRead, fnSay);
+    if (!pathRead.empty()) SayKeyLinesNotRead(pathRead, fnSay);
 
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);

@@ -76,16 +76,46 @@ struct TOptions {
 void SetOptionsFilePath(const std::filesystem::path& path);
 
 // What the reader says of a value it does not take as written: the key's default is used
-// instead (or, for MaxMemRatioForTempReg above its cap, the cap), as the text says.
+// instead (or, for MaxMemRatioForTempReg above its cap, the cap), as the text says; or of a file
+// or a line it does not read at all.
 struct TOptionValueNotice {
     bool m_bNotANumber = false;  // the value is no whole number at all (not merely out of range)
-    std::wstring m_sPolish, m_sEnglish;
+    std::wstring m_sPolish, m_sEnglish, m_sUkrainian;
+    int m_nLine = 0;             // the line of the file it names (from 1); 0: the file as a whole
 };
+// The notice's text in the language (0 Polish, 1 English, 2 Ukrainian), with the file and the line
+// it names in front ("options.ini, line 3: ...").
+[[nodiscard]] std::wstring OptionNoticeText(const TOptionValueNotice& n, int nLanguage, std::wstring_view sFileName);
 // How the reader judges sValue for the numeric key sKey of default nDefault: nothing when it is
 // taken as written (a whole number in the key's range; 0 or 1 for a switch), else the notice.
 // Both programs read every numeric key through this one judgement.
 [[nodiscard]] std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::wstring_view sValue,
                                                                  int nDefault);
+
+// A whole decimal number as every settings reader takes it (options.ini, a problem's option
+// words, the options dialog, the command line's counts): blanks around it, an optional sign,
+// digits only. Nothing for any other text ("1.5", "1 ;c", "0x1", "1e3", "yes", ""). A number of
+// more digits than any setting takes keeps its sign and reads as kBeyondEveryRange, beyond every
+// range and cap, rather than as no number.
+inline constexpr long long kBeyondEveryRange = 1'000'000'000'000LL;
+[[nodiscard]] std::optional<long long> ReadWholeNumberText(std::wstring_view sText);
+[[nodiscard]] std::optional<long long> ReadWholeNumberText(std::string_view sText);
+
+// The most threads a run's first moves take (the first-move workers' slots). Every reader of a
+// thread count takes 0 (one per physical core) to this: options.ini's and a problem's THREADS,
+// and the command line's --threads; a larger count is cut to it, and said.
+inline constexpr int kMaxThreadCount = 64;
+struct TThreadCountReading {
+    std::optional<int> m_onCount;  // the count used, 0 for one per physical core; nothing: refused
+    bool m_bCut = false;           // a whole number above kMaxThreadCount, cut to it
+    [[nodiscard]] bool TakenAsWritten() const noexcept { return m_onCount && !m_bCut; }
+};
+[[nodiscard]] TThreadCountReading ReadThreadCountText(std::string_view sText);
+// What a reader says of a thread count it did not take as written: "THREADS is a whole number
+// from 0 (one per physical core) to 64, not 300: 64 is used." sInstead says what is used when the
+// count was refused ("1 is used"); a cut one says the cap. An empty text is said as empty.
+[[nodiscard]] std::string ThreadCountNotice(std::string_view sName, std::string_view sGiven,
+                                            const TThreadCountReading& reading, std::string_view sInstead);
 
 // Reads every key into opts (missing file or key: the default) and computes the derived
 // values from nPhysicalBytes. The two start warnings go through the platform prompt; so do the
@@ -123,16 +153,22 @@ inline constexpr std::uint8_t kMaxTempRegRatioPercent = 50;
 [[nodiscard]] constexpr std::uint32_t TempRegLimitMB(std::uint64_t nPhysicalBytes, std::uint8_t nRatio) noexcept {
     return std::uint32_t((nPhysicalBytes >> 20) * std::min(nRatio, kMaxTempRegRatioPercent) / 100);
 }
-// The notice that a ratio of nGiven percent was cut to the cap, in the language (0 Polish,
-// 1 English, 2 Ukrainian).
+// The notice that a ratio was cut to the cap, in the language (0 Polish, 1 English, 2 Ukrainian).
 // sName names the setting as the user met it: its key in options.ini, or the options dialog's
-// label for it.
+// label for it. sGiven is the value as written.
+[[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, std::wstring_view sGiven,
+                                               const std::wstring& sName = L"MaxMemRatioForTempReg");
 [[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, long long nGiven,
                                                const std::wstring& sName = L"MaxMemRatioForTempReg");
-// The ratio a settings text gives: a whole decimal number of at least 1 (blanks around it
-// allowed; above the cap it is cut by ClampMemRatio); nothing for any other text ("0", "-1",
-// "0x64", "1e3", "100abc", "").
-[[nodiscard]] std::optional<long long> ParseMemRatioText(std::wstring_view sText);
+// The one reading of a temporary-register ratio, for options.ini, --options and the options
+// dialog alike: a whole number of at least 1 (ReadWholeNumberText: "+7" is 7); above the cap it
+// is cut to the cap ("150", "9999999999"); anything else is refused ("0", "-1", "0x64", "1e3",
+// "100abc", "").
+struct TMemRatioReading {
+    std::optional<std::uint8_t> m_onRatio;  // the ratio used, 1 to kMaxTempRegRatioPercent; nothing: refused
+    bool m_bCut = false;
+};
+[[nodiscard]] TMemRatioReading ReadMemRatioText(std::wstring_view sText);
 // The notice that a ratio text was refused and nDefault percent is used, in the language.
 [[nodiscard]] std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, int nDefault);
 

@@ -409,6 +409,33 @@ std::string ReadPieceList(const char*& pCursor, std::uint8_t (&aBoard)[64], bool
 
 }  // namespace
 
+std::string_view PastedProblemStart(std::string_view s) {
+    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    const std::size_t nMark = s.find_first_not_of(" \t");
+    if (nMark != std::string_view::npos && s.substr(nMark).starts_with("UTF-8")) s.remove_prefix(nMark + 5);
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\xA0'; };
+    for (;;) {
+        while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+        if (s.starts_with("//")) {
+            const std::size_t nLf = s.find('\n');
+            s.remove_prefix(nLf == std::string_view::npos ? s.size() : nLf + 1);
+        } else if (s.starts_with("/*")) {
+            const std::size_t nEnd = s.find("*/", 2);
+            if (nEnd == std::string_view::npos) return s;   // the reader names the comment that never closes
+            s.remove_prefix(nEnd + 2);
+        } else {
+            break;
+        }
+    }
+    // The problem's number, as a file writes it before the stipulation.
+    std::size_t i = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    std::size_t j = i;
+    while (j < s.size() && isBlank(s[j])) ++j;
+    if (i > 0 && j < s.size() && s[j] == '#') s.remove_prefix(j);
+    return s;
+}
+
 bool BeginsAsPastedProblemText(std::string_view sTextIn) {
     const std::string sText(sTextIn);
     const char* p = sText.c_str();
@@ -429,7 +456,8 @@ bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
 }
 
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops,
-                                    bool* pAnswerRead, bool* pOptionsRead) {
+                                    bool* pAnswerRead, bool* pOptionsRead, bool* pMoreAfter,
+                                    std::vector<std::string>* pOptionNotes) {
     const std::string sText(sTextIn);  // private, zero-terminated
     TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -444,6 +472,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
 
     bool bAnswerRead = false;
     bool bOptionsRead = false;
+    std::vector<std::string> vOptionNotes;
     const TChessboard savedNode = node;
     try {
         std::memset(node.m_board, 0, sizeof node.m_board);
@@ -465,7 +494,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         std::unique_ptr<TChessProblem> pOptions;
         while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !t.starts_with("//@") && IsProblemOptionWord(t)) {
             if (!pOptions) pOptions = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
-            ReadProblemOptionWord(*pOptions, t, pCursor);
+            ReadProblemOptionWord(*pOptions, t, pCursor, &vOptionNotes);
             t = ReadToken(pCursor, true, bProblem);
         }
         auto nextSpecial = [&] { return CutAtCarriageReturn(NextToken(pCursor, true, true)); };
@@ -536,13 +565,23 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         // The answer line, as the file writer writes it after the position: a problem block
         // copied from a file pastes whole.
         std::optional<TMoveList> oAnswer;
+        std::vector<std::pair<TMove, std::string>> vAnswerTexts;
         bAnswerRead = false;
         if (const std::string u = Upper(t); u == "ANSWER" || u == "SOLUTION" || u == "A") {
             oAnswer.emplace();
-            ReadAnswerList(*oAnswer, pCursor);
+            ReadAnswerList(*oAnswer, pCursor, &vAnswerTexts);
             t = "}";
         }
         if (t != "}") throw std::string("Closing bracket expected.");
+        // What follows the block is not read; whether anything does is told.
+        if (pMoreAfter) {
+            try {
+                const char* q = pCursor;
+                *pMoreAfter = !ReadToken(q, false, false).empty();
+            } catch (const std::string&) {
+                *pMoreAfter = true;
+            }
+        }
 
         node.m_nMoves = node.m_nRootMoves = nPlies;
         node.InitFromBoard(true);  // validates: kings, pawns, both kings attacked
@@ -563,6 +602,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             if (oAnswer) {
                 bAnswerRead = true;
                 pProblem->m_vAnswer = std::move(*oAnswer);
+                pProblem->m_vAnswerTexts = std::move(vAnswerTexts);
                 pProblem->m_nOptions |= OPT_ANSWER;
             }
             KeyProblemRegister(*pProblem);
@@ -574,6 +614,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
     if (pDrops) *pDrops = drops;
     if (pAnswerRead) *pAnswerRead = bAnswerRead;
     if (pOptionsRead) *pOptionsRead = bOptionsRead;
+    if (pOptionNotes) *pOptionNotes = std::move(vOptionNotes);
     return sDescription;
 }
 

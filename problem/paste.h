@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -34,8 +35,18 @@ struct TPastedFenDrops;
 // pAnswerRead, when given, is set when the text held an answer line (the problem then holds it).
 // Option words after the stipulation are read as a file's header has them: the problem then
 // holds those words and values in place of its own, and pOptionsRead is set.
+// pMoreAfter, when given, is set when more than blanks and comments follows the block's "}" (the
+// text of a whole file: its first problem is read). pOptionNotes, when given, gains what the read
+// did with a word's value that it did not take as written (a THREADS count cut to the most a run
+// takes, or left out), in the words of a file's open report.
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr,
-                                    bool* pAnswerRead = nullptr, bool* pOptionsRead = nullptr);
+                                    bool* pAnswerRead = nullptr, bool* pOptionsRead = nullptr,
+                                    bool* pMoreAfter = nullptr, std::vector<std::string>* pOptionNotes = nullptr);
+
+// Where the problem of a pasted text starts: past what a file holds before its problems (a
+// byte-order mark, the "UTF-8" line, blanks and comments) and past the problem's number before
+// its "#", so that a block copied from a file with the lines above it pastes as the block does.
+[[nodiscard]] std::string_view PastedProblemStart(std::string_view sText);
 
 // The text starts as a pasted problem does: "#", a number and then "{", a special line or an
 // option word. Such a text that fails is reported with the parser's message, not read as an award

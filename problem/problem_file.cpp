@@ -169,8 +169,40 @@ void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, 
 
 }  // namespace
 
+namespace {
+
+// "THREADS n" or "THREADS n^levels": the count as every reader of a thread count takes it (0 for
+// one per physical core, up to the most a run takes; more is cut to that and said). A count the
+// reader does not take is said and left out, and so is a word without one ("THREADS {"), which
+// once swallowed the "{" of the block. A count cut is kept as written, so that a save writes it
+// back as the user wrote it.
+void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes) {
+    const char* const pValue = p;
+    std::string v = ReadToken(p, true, true);
+    constexpr std::string_view kLeftOut = "it is left out (the run's thread count is used)";
+    if (v == "{" || v.starts_with("//") || IsProblemOptionWord(v)) {
+        p = pValue;
+        if (pNotes) pNotes->push_back("THREADS without a count: " + std::string(kLeftOut) + ".");
+        return;
+    }
+    auto note = [&](const TThreadCountReading& r, std::string_view sGiven) {
+        if (pNotes) pNotes->push_back(ThreadCountNotice("THREADS", sGiven, r, kLeftOut));
+    };
+    // The lexer gives a sign as a token of its own: "-5" is one value, not "-" and an option 5.
+    if ((v == "-" || v == "+") && *p >= '0' && *p <= '9') v += ReadToken(p, true);
+    const std::size_t nCaret = v.find('^');
+    const std::string_view sCount = std::string_view(v).substr(0, nCaret);
+    const TThreadCountReading r = ReadThreadCountText(sCount);
+    if (!r.TakenAsWritten()) note(r, sCount);
+    if (!r.m_onCount) return;
+    P.m_nThreadsOption = ToInt32(sCount);
+    if (nCaret != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(nCaret + 1));
+}
+
+}  // namespace
+
 // The option words of the header, one step of the option loop.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) {
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes) {
     const std::string t = ToUpper(sWord);
     auto readValue = [&] { return ReadToken(p, true); };
     auto readGuiCount = [&] {
@@ -186,11 +218,8 @@ void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const cha
     };
     if (t == "NOMIRROR") P.m_nOptions |= OPT_NOMIRROR;
     else if (t == "ALLSOLUTIONS") P.m_nOptions |= OPT_ALLSOLUTIONS;
-    else if (t == "THREADS") {
-        const std::string v = readValue();
-        P.m_nThreadsOption = ToInt32(v);
-        if (const std::size_t n = v.find('^'); n != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(n + 1));
-    } else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
+    else if (t == "THREADS") ReadThreadsWord(P, p, pNotes);
+    else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
     else if (t == "STOPON3SOL") P.m_nOptions |= OPT_STOPON3SOL;
     else if (t == "STOPON4SOL") P.m_nOptions |= OPT_STOPON4SOL;
     else if (t == "MIRRORONLY") P.m_nOptions |= OPT_MIRRORONLY;
@@ -317,7 +346,9 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
-void ReadAnswerList(TMoveList& list, const char*& p) { ReadMoveList(list, p); }
+void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, std::string>>* pTexts) {
+    ReadMoveList(list, p, pTexts);
+}
 
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant) {
     if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
@@ -331,7 +362,8 @@ namespace {
 // The problem's number, its stipulation with what the head clauses give that length, and its
 // option words. Returns the token after them. The number is stored first: a failure later
 // names the problem by it.
-std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults) {
+std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults,
+                              std::vector<TReadNote>* pNotes) {
     {
         const std::string sId = ReadIdentifier(p);
         // Only a number starts a problem: a stray word ("FEN", "foo:") is no problem 0.
@@ -366,16 +398,21 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
             throw std::string("Stipulation is not a number of moves: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") +
                 sMoves;
+        // Said in moves, as the user writes the stipulation (and as --mate takes it).
+        const int nMostMoves = eKind == ProblemKind::Selfmate ? (kMaxStipulationPlies - 1) / 2 : (kMaxStipulationPlies + 1) / 2;
         if (n < 1 || nPlies > kMaxStipulationPlies)
             throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
-                (n < 1 ? std::string(" (at least 1 move)")
-                       : " (at most " + std::to_string(kMaxStipulationPlies) + " plies)");
+                (n < 1 ? std::string(" (at least 1 move)") : " (at most " + std::to_string(nMostMoves) + " moves)");
         P.m_nKind = std::uint8_t(eKind);
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
-        ReadProblemOptionWord(P, t, p);
+        const char* const pWord = p;
+        std::vector<std::string> vWordNotes;
+        ReadProblemOptionWord(P, t, p, &vWordNotes);
+        if (pNotes)
+            for (std::string& sNote : vWordNotes) pNotes->push_back({pWord, std::move(sNote)});
         t = ReadToken(p, true, true);
     }
     return t;
@@ -529,7 +566,7 @@ void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const cha
 
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
                     std::vector<TReadNote>* pNotes) {
-    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8, pNotes);
+    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults, pNotes), p, bUtf8, pNotes);
     if (t != "{") throw std::string("Opening bracket expected.");
     const std::string w = ReadDescriptionLine(P, p, bUtf8);
     TChessboard& root = *P.GetPosition();
@@ -796,17 +833,50 @@ std::function<void(std::size_t)>& ProblemReadObserver() {
     return fn;
 }
 
+// How each line of a text ended in its file, by the line feeds of the text the lexer reads: a
+// save writes what it could not read as the file held it, its carriage returns too. Two bits a
+// line, and none at all for a file whose lines all end in a line feed.
+class TLineEnds {
+public:
+    enum class TEnd : std::uint8_t { Lf, CrLf, Cr };
+    // The end of the next line feed of the lexer's text (they come in order).
+    void Add(TEnd e) {
+        m_vCrLf.push_back(e == TEnd::CrLf);
+        m_vCr.push_back(e == TEnd::Cr);
+    }
+    // nLineFeed: how many line feeds stand before it in the lexer's text.
+    [[nodiscard]] TEnd EndOf(std::size_t nLineFeed) const noexcept {
+        if (nLineFeed >= m_vCrLf.size()) return TEnd::Lf;
+        return m_vCrLf[nLineFeed] ? TEnd::CrLf : m_vCr[nLineFeed] ? TEnd::Cr : TEnd::Lf;
+    }
+    [[nodiscard]] bool AllLineFeeds() const noexcept { return m_vCrLf.empty(); }
+
+private:
+    std::vector<bool> m_vCrLf, m_vCr;
+};
+
 // The text as the lexer reads it: "\r\n" line ends as "\n", and so is a lone "\r" (the line end
-// of old Macintosh files). A zero byte would end the text early for the lexer: it is no part of a
-// problem file.
-std::string TextModeLines(std::string sText) {
+// of old Macintosh files); how each line ended goes to ends. A zero byte would end the text early
+// for the lexer: it is no part of a problem file.
+std::string TextModeLines(std::string sText, TLineEnds& ends) {
+    // A text without carriage returns is still copied: the read's memory stays what it was (the
+    // file's buffer freed here lets the allocator keep the problems' many small blocks compact).
+    const bool bAnyCr = sText.find('\r') != std::string::npos;
     std::string sNormal;
     sNormal.reserve(sText.size());
     for (std::size_t i = 0; i < sText.size(); ++i) {
         // A file of hundreds of MiB takes a while here too: a stop is not kept waiting.
         if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
-        if (sText[i] != '\r') sNormal += sText[i];
-        else if (i + 1 == sText.size() || sText[i + 1] != '\n') sNormal += '\n';
+        if (sText[i] == '\n') {
+            if (bAnyCr) ends.Add(TLineEnds::TEnd::Lf);
+        } else if (sText[i] == '\r') {
+            const bool bCrLf = i + 1 < sText.size() && sText[i + 1] == '\n';
+            ends.Add(bCrLf ? TLineEnds::TEnd::CrLf : TLineEnds::TEnd::Cr);
+            i += bCrLf ? 1 : 0;
+            sNormal += '\n';
+            continue;
+        }
+        sNormal += sText[i];
     }
     sText.clear();
     sText.shrink_to_fit();
@@ -846,10 +916,25 @@ const char* FirstByteNotUtf8(const char* p, const char* e) noexcept {
 
 bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data(), s.data() + s.size()); }
 
-// A text that starts with a UTF-16 byte-order mark (what editors write as "Unicode") as UTF-8,
-// the mark dropped: a lexer of bytes would meet a zero byte after each ASCII letter. The text is
-// then read as one that says UTF-8 (bUtf16 set). Text that is not valid UTF-16, and UTF-32, are
-// refused by name: a read of their bytes as narrow text would give nothing but faults.
+// The problem text of a file without the UTF-8 mark with each line that is not UTF-8 read from
+// the code page: an old program's tag and a description pasted in UTF-8 beside it are both read
+// as written, neither garbled into the other's encoding.
+std::string CodePageLinesToUtf8(std::string_view s) {
+    std::string sOut;
+    sOut.reserve(s.size() + s.size() / 2);
+    for (std::size_t nStart = 0; nStart < s.size();) {
+        const std::size_t nLf = s.find('\n', nStart);
+        const std::size_t nEnd = nLf == std::string_view::npos ? s.size() : nLf + 1;
+        const std::string_view sLine = s.substr(nStart, nEnd - nStart);
+        if (IsUtf8Text(sLine)) sOut += sLine;
+        else sOut += platform::AnsiToUtf8(sLine);
+        nStart = nEnd;
+    }
+    return sOut;
+}
+
+// A text in UTF-16 (what editors write as "Unicode") is read in its UTF-8 form: a lexer of bytes
+// would meet a zero byte after each ASCII letter.
 // A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
 // byte beside nearly every other one over the start of the text, on the side of the byte order.
 // True for little-endian, false for big-endian; none for any other text.
@@ -868,29 +953,97 @@ std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
     return std::nullopt;
 }
 
-std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle) {
+// What a read says of a UTF-16 file cut in the middle of a character, and of a problem that holds
+// half of one.
+constexpr std::string_view kUtf16OddByteNote = "the file is UTF-16 text cut in the middle of a character: its last byte is not read";
+constexpr std::string_view kHalfCharacterMessage = " is half of a UTF-16 character, and its other half is missing.";
+
+// The UTF-8 form of UTF-16 text whose bytes come in the order bLittle says; an odd last byte is
+// no part of a character and is not read. Half a character (a surrogate without its other half)
+// is written as the three bytes its code would have in UTF-8: that is not UTF-8, so the problem
+// that holds it is named and kept as it stands, and the rest of the file is read.
+std::string Utf16ToUtf8(std::string_view s, bool bLittle) {
+    const auto unit = [&](std::size_t i) {
+        const auto lo = static_cast<unsigned char>(s[2 * i + (bLittle ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(s[2 * i + (bLittle ? 1 : 0)]);
+        return std::uint32_t(lo) | (std::uint32_t(hi) << 8);
+    };
+    std::string sOut;
+    sOut.reserve(s.size() / 2);
+    const std::size_t nUnits = s.size() / 2;
+    for (std::size_t i = 0; i < nUnits; ++i) {
+        if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
+        std::uint32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnits) {
+            if (const std::uint32_t d = unit(i + 1); d >= 0xDC00 && d <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                ++i;
+            }
+        }
+        if (c < 0x80) {
+            sOut += char(c);
+        } else if (c < 0x800) {
+            sOut += char(0xC0 | (c >> 6));
+            sOut += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            sOut += char(0xE0 | (c >> 12));
+            sOut += char(0x80 | ((c >> 6) & 0x3F));
+            sOut += char(0x80 | (c & 0x3F));
+        } else {
+            sOut += char(0xF0 | (c >> 18));
+            sOut += char(0x80 | ((c >> 12) & 0x3F));
+            sOut += char(0x80 | ((c >> 6) & 0x3F));
+            sOut += char(0x80 | (c & 0x3F));
+        }
+    }
+    return sOut;
+}
+
+// Half a UTF-16 character as Utf16ToUtf8 writes it, at p (before e): its code, or none.
+std::optional<std::uint32_t> LoneSurrogateAt(const char* p, const char* e) noexcept {
+    if (e - p < 3) return std::nullopt;
+    const auto b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+               b2 = static_cast<unsigned char>(p[2]);
+    if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80) return std::nullopt;
+    return 0xD000u | (std::uint32_t(b1 & 0x3F) << 6) | (b2 & 0x3Fu);
+}
+
+// Why a problem of a file that says UTF-8 (or is UTF-16) is not read, its first bad byte at p.
+std::string NotUtf8Message(const char* p, const char* e) {
+    char sz[16];
+    if (const std::optional<std::uint32_t> oHalf = LoneSurrogateAt(p, e)) {
+        std::snprintf(sz, sizeof sz, "U+%04X", unsigned(*oHalf));
+        return sz + std::string(kHalfCharacterMessage);
+    }
+    std::snprintf(sz, sizeof sz, "0x%02X", unsigned(static_cast<unsigned char>(*p)));
+    return std::string("Byte ") + sz + " is not UTF-8, as the file's mark says its text is.";
+}
+
+// What the reader takes of a text in UTF-16 (by its byte-order mark, or plainly so without one):
+// its UTF-8 form, the mark dropped; the text is then read as one that says UTF-8 (bUtf16 set).
+// A cut file's last odd byte is not read (bOddByte set), and half a character stays in the problem
+// that holds it: a file in UTF-16 is read as far as it goes, as one in UTF-8 is. UTF-32 is refused
+// by name: a read of its bytes as narrow text would give nothing but faults.
+std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle, bool& bOddByte) {
     bUtf16 = false;
+    bOddByte = false;
     if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
         throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
-    const bool bLittle = StartsWith(sText, "\xFF\xFE"), bBig = StartsWith(sText, "\xFE\xFF");
-    if (!bLittle && !bBig) {
-        // Without a mark only text that decodes whole is taken as UTF-16; any other stays bytes.
-        const std::optional<bool> obLittle = sText.size() % 2 == 0 ? UnmarkedUtf16Order(sText) : std::nullopt;
+    bool bLittle = StartsWith(sText, "\xFF\xFE");
+    std::size_t nMark = 2;
+    if (!bLittle && !StartsWith(sText, "\xFE\xFF")) {
+        const std::optional<bool> obLittle = UnmarkedUtf16Order(sText);
         if (!obLittle) return sText;
-        std::optional<std::string> osUtf8 = platform::TryAnsiToUtf8(sText, *obLittle ? "UTF-16LE" : "UTF-16BE");
-        if (!osUtf8) return sText;
-        bUtf16 = true;
         if (pUnmarkedLittle) *pUnmarkedLittle = obLittle;
-        return std::move(*osUtf8);
+        bLittle = *obLittle;
+        nMark = 0;
     }
-    std::optional<std::string> osUtf8 =
-        sText.size() % 2 == 0 ? platform::TryAnsiToUtf8(std::string_view(sText).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE")
-                              : std::nullopt;
-    if (!osUtf8)
-        throw std::string("The file starts with the mark of UTF-16 text (") + (bLittle ? "little" : "big") +
-              "-endian) but is not valid UTF-16.";
     bUtf16 = true;
-    return std::move(*osUtf8);
+    bOddByte = (sText.size() - nMark) % 2 != 0;
+    std::string sUtf8 = Utf16ToUtf8(std::string_view(sText).substr(nMark), bLittle);
+    sText.clear();
+    sText.shrink_to_fit();
+    return sUtf8;
 }
 
 // Past the mark that says UTF-8 (a byte-order mark, or the "UTF-8" line). A text without one is
@@ -931,6 +1084,9 @@ TLongLines LongLines(const std::string& sText) {
     }
     return vLong;
 }
+
+// Why a problem holding such a line is not read.
+std::string LongLineMessage() { return "a line is longer than " + std::to_string(kMaxProblemLineBytes) + " bytes"; }
 
 // The start of the first long line that reaches into [pFrom, pTo) of the text at pText, or null.
 const char* LongLineIn(const TLongLines& v, const char* pText, const char* pFrom, const char* pTo) {
@@ -1057,22 +1213,40 @@ public:
 
     // The text has no UTF-8 mark: a kept text that is not UTF-8 is in the code page.
     void SetUnmarked() noexcept { m_bUnmarked = true; }
+    // How the lines of the text ended in the file.
+    void SetLineEnds(const TLineEnds& ends) noexcept { m_pLineEnds = &ends; }
 
 private:
-    // As the file holds it; a save writes it under the UTF-8 mark, so a problem's text of an
-    // unmarked file that is not UTF-8 goes in its UTF-8 form (the same characters), as its read
-    // problems do: mended in an editor, it reads. Text that holds no problem (a stray line, the
-    // bytes of a file that is no problem file) goes back byte for byte: decoded it would only
-    // grow, by up to a half of what it was.
-    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo, bool bProblemText) const {
-        std::string s = TextOf(pFrom, pTo);
-        return bProblemText && m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
-    }
-
-    // The text of [pFrom, pTo) with its zero bytes back.
+    // As the file holds it, byte for byte: its line ends, its zero bytes and its encoding (a text of
+    // a file without the mark that is not UTF-8 is in the code page, and a save writes it so), so
+    // that a save gives the user back what they wrote, whatever a read of it makes of it.
     [[nodiscard]] std::string TextOf(const char* pFrom, const char* pTo) const {
-        std::string s(pFrom, pTo);
-        for (const char* z = ZeroByteIn(pFrom, pTo); z; z = ZeroByteIn(z + 1, pTo)) s[std::size_t(z - pFrom)] = '\0';
+        const char* z = ZeroByteIn(pFrom, pTo);
+        const bool bLineEnds = m_pLineEnds && !m_pLineEnds->AllLineFeeds();
+        if (!z && !bLineEnds) return std::string(pFrom, pTo);
+        const std::size_t nFirstLineFeed = bLineEnds ? m_lines.LineAt(pFrom) - 1 : 0;
+        // Its size first: a file of millions of kept texts holds each in no more than it needs.
+        std::size_t nSize = std::size_t(pTo - pFrom), nLineFeed = nFirstLineFeed;
+        if (bLineEnds)
+            for (const char* q = pFrom; (q = static_cast<const char*>(std::memchr(q, '\n', std::size_t(pTo - q)))); ++q)
+                nSize += m_pLineEnds->EndOf(nLineFeed++) == TLineEnds::TEnd::CrLf ? 1 : 0;
+        std::string s;
+        s.reserve(nSize);
+        nLineFeed = nFirstLineFeed;
+        for (const char* q = pFrom; q < pTo; ++q) {
+            if (q == z) {
+                s += '\0';
+                z = ZeroByteIn(z + 1, pTo);
+            } else if (*q == '\n' && bLineEnds) {
+                switch (m_pLineEnds->EndOf(nLineFeed++)) {
+                case TLineEnds::TEnd::CrLf: s += "\r\n"; break;
+                case TLineEnds::TEnd::Cr: s += '\r'; break;
+                case TLineEnds::TEnd::Lf: s += '\n'; break;
+                }
+            } else {
+                s += *q;
+            }
+        }
         return s;
     }
 
@@ -1109,20 +1283,10 @@ private:
         // Its comments go back into the file with it, and so do those before it, up to the text
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
-        const bool bProblemText = nProblems != 0;
-        TUnreadProblem unread{KeptTextOf(pFrom, pTo, bProblemText), nId, m_nLastKept, std::move(vInnerIds), nProblems,
-                              bToEnd};
-        // A no-break space at an end of a text decoded from the code page is a blank to the read
-        // of the UTF-8 the save writes: it is layout there, as it is in a file in UTF-8, so that
-        // the text reads back as itself.
-        if (m_bUnmarked && bProblemText) {
-            std::string& sKept = unread.m_sText;
-            const char* const pKept = sKept.c_str();
-            const char* const pBegin = SkipLexerBlanks(pKept);
-            const char* const pEnd = std::max(pBegin, SkipLexerBlanksBack(pKept, pKept + sKept.size()));
-            sKept = std::string(pBegin, pEnd);
-        }
-        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom, bProblemText);
+        TUnreadProblem unread{TextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = TextOf(m_pLastUnreadEnd, pFrom);
+        unread.m_bCodePage = m_bUnmarked && (!IsUtf8Text(unread.m_sText) ||
+                                             (unread.m_osAfterPrevious && !IsUtf8Text(*unread.m_osAfterPrevious)));
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
     }
@@ -1144,6 +1308,7 @@ private:
     const char* m_pText = nullptr;
     const char* m_pTextEnd = nullptr;
     const std::vector<std::size_t>* m_pvZeros = nullptr;
+    const TLineEnds* m_pLineEnds = nullptr;
     bool m_bUnmarked = false;
 };
 
@@ -1202,15 +1367,19 @@ void RenumberRepeatedProblems(std::vector<TRepeatedProblem<typename TMap::mapped
 template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber, FnText&& fnText) {
-    bool bUtf16 = false;
+    bool bUtf16 = false, bOddByte = false;
     std::optional<bool> obUnmarkedLittle;
-    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16, &obUnmarkedLittle));
-    if (obUnmarkedLittle) {
-        const std::string sWarning = std::string("the file has no mark, yet its text is UTF-16 (") +
-                                     (*obUnmarkedLittle ? "little" : "big") + "-endian): read as UTF-16";
+    TLineEnds lineEnds;
+    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16, &obUnmarkedLittle, bOddByte), lineEnds);
+    auto warnOfWholeFile = [&](const std::string& sWarning) {
         const bool bNamed = !pReport || pReport->AddWarning(sWarning);
         if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
-    }
+    };
+    if (obUnmarkedLittle)
+        warnOfWholeFile(std::string("the file has no mark, yet its text is UTF-16 (") +
+                        (*obUnmarkedLittle ? "little" : "big") + "-endian): read as UTF-16");
+    if (bOddByte) warnOfWholeFile(std::string(kUtf16OddByteNote));
+    if (pReport) pReport->m_bUtf16 = bUtf16;
     bool bMarkedUtf8 = false;
     const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
     bMarkedUtf8 = bMarkedUtf8 || bUtf16;
@@ -1228,6 +1397,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     TUnreadProblemsOfRead unread(pReport, lines);
     unread.SetZeroBytes(sNormal.c_str(), sNormal.c_str() + sNormal.size(), vZeros);
     if (!bMarkedUtf8) unread.SetUnmarked();
+    unread.SetLineEnds(lineEnds);
     const bool bNoteTags = !pReport || !pReport->m_bLeaveTagIndex;
     const TTagNoting noting(bNoteTags);
     const std::atomic<bool>* const pStop = pReport ? pReport->m_pStop : nullptr;
@@ -1250,15 +1420,24 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             return pProblem->m_nId != kNumberNotRead ? std::optional(pProblem->m_nId) : std::nullopt;
         };
         std::vector<TReadNote> vNotes;
+        // A problem that does not read is refused for the first cause the user can act on: a zero
+        // byte, else a line too long to be read (which one line of a problem can be as well as a
+        // description line), else what the parser found.
+        const auto fnSkipFailed = [&](const std::string& sMessage) {
+            const char* const pReadTo = std::max(p, pStart + 1);
+            if (const char* pZero = unread.ZeroByteIn(pStart, pReadTo))
+                return unread.SkipBadProblem(pStart, p, numberRead(), kZeroByteMessage, pZero);
+            if (const char* pLong = LongLineIn(vLongLines, sNormal.c_str(), pStart, pReadTo))
+                return unread.SkipBadProblem(pStart, p, numberRead(), LongLineMessage(), pLong);
+            return unread.SkipBadProblem(pStart, p, numberRead(), sMessage);
+        };
         try {
             ParseProblemAt(*pProblem, p, true, mapDefaults, &vNotes);
         } catch (const std::string& sMessage) {
-            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
-            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : sMessage, pZero);
+            p = fnSkipFailed(sMessage);
             continue;
         } catch (const ChessException& e) {
-            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
-            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : e.GetText(), pZero);
+            p = fnSkipFailed(e.GetText());
             continue;
         }
         // Read whole, yet not as written: a zero byte (in its description or a comment), or bytes
@@ -1268,14 +1447,14 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             continue;
         }
         if (const char* pLong = LongLineIn(vLongLines, sNormal.c_str(), pStart, p)) {
-            p = unread.SkipBadProblem(pStart, p, numberRead(),
-                                      "a line is longer than " + std::to_string(kMaxProblemLineBytes) + " bytes", pLong, p);
+            p = unread.SkipBadProblem(pStart, p, numberRead(), LongLineMessage(), pLong, p);
             continue;
         }
         const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr;
         if (pBad && !bMarkedUtf8) {
-            // Its text read again from the code page; the cursor stays where the first read ended.
-            std::string sConverted = platform::AnsiToUtf8(std::string_view(pStart, std::size_t(p - pStart)));
+            // Its text read again, its lines that are not UTF-8 from the code page; the cursor stays
+            // where the first read ended.
+            std::string sConverted = CodePageLinesToUtf8(std::string_view(pStart, std::size_t(p - pStart)));
             auto pAgain = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
                                 : std::make_unique<TChessProblem>();
             std::vector<TReadNote> vNotesAgain;
@@ -1297,10 +1476,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             pBad = nullptr;
         }
         if (pBad) {
-            char szByte[8];
-            std::snprintf(szByte, sizeof szByte, "0x%02X", unsigned(static_cast<unsigned char>(*pBad)));
-            p = unread.SkipBadProblem(pStart, p, numberRead(),
-                                      std::string("Byte ") + szByte + " is not UTF-8, as the file's mark says its text is.",
+            p = unread.SkipBadProblem(pStart, p, numberRead(), NotUtf8Message(pBad, sNormal.c_str() + sNormal.size()),
                                       pBad, p);
             continue;
         }
@@ -1417,8 +1593,7 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
         // No line limit here: a line too long for a problem skips only that problem (the reader
         // names it), and a file whose lines end in a lone carriage return is one "line" to a
         // count of line feeds.
-        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError, {platform::TReadLimits{}.m_nMaxBytes,
-                                                                        platform::kNoLineLimit});
+        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError, {kMaxProblemFileBytes, platform::kNoLineLimit});
         if (!bOpenFailed) fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
@@ -1464,6 +1639,22 @@ std::string ListMoveText(const TChessboard& board, const TMove& move) {
     s += SquareName(move.m_to);
     if (move.PromotionKind()) s += LetterOfPieceCode[move.PromotionKind() | FIG_WHITE];
     return s;
+}
+
+// The moves of an answer or order list after its word, as the file writes them (a blank before
+// each, ", " between them), appended to s. An Answer's move goes back as the file spelt it:
+// rendered on the start position, a move whose piece the user has since removed or changed would
+// lose its letter ("Ka6-b6" became "a6-b6"). Only a move the file did not hold is rendered.
+void AppendMoveListText(std::string& s, const TChessboard& root, const TMoveList& list,
+                        const std::vector<std::pair<TMove, std::string>>* pTexts) {
+    for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
+        if (i) s += ", ";
+        const std::string* pText = nullptr;
+        if (pTexts)
+            for (const auto& [m, sText] : *pTexts)
+                if (IsSameMove(m, list.m_moves[i])) pText = &sText;
+        s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
+    }
 }
 
 }  // namespace
@@ -1549,19 +1740,9 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
         }
         s += "\n";
     }
-    // An Answer's move goes back as the file spelt it: rendered on the start position, a move
-    // whose piece the user has since removed or changed would lose its letter ("Ka6-b6" became
-    // "a6-b6"). Only a move the file did not hold is rendered.
     auto writeList = [&](const char* szWord, const TMoveList& list, const std::vector<std::pair<TMove, std::string>>* pTexts) {
         s += szWord;
-        for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
-            if (i) s += ", ";
-            const std::string* pText = nullptr;
-            if (pTexts)
-                for (const auto& [m, sText] : *pTexts)
-                    if (IsSameMove(m, list.m_moves[i])) pText = &sText;
-            s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
-        }
+        AppendMoveListText(s, root, list, pTexts);
         s += "\n";
     };
     if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer, &P.m_vAnswerTexts);
@@ -1635,7 +1816,12 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     std::stable_sort(vOrder.begin(), vOrder.end(), [&](const TUnreadProblem* a, const TUnreadProblem* b) {
         return std::pair(toEnd(a), place(a)) < std::pair(toEnd(b), place(b));
     });
-    std::string s = "UTF-8\n" + sHead + "\n";
+    // The file says UTF-8, unless a text it could not read goes back in the code page of a file
+    // without the mark: with the mark that text would be refused for its bytes, and mended in an
+    // editor it would still be; without it, each problem reads as it did (the read ones, written
+    // in UTF-8, are read so).
+    const bool bCodePage = std::any_of(vUnread.begin(), vUnread.end(), [](const TUnreadProblem& u) { return u.m_bCodePage; });
+    std::string s = (bCodePage ? "" : "UTF-8\n") + sHead + "\n";
     std::size_t nNext = 0;
     // The text written last, while nothing else was written after it.
     const TUnreadProblem* pLastWritten = nullptr;
@@ -1728,13 +1914,12 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText,
 
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
-    constexpr std::size_t kMaxReadBytes = platform::TReadLimits{}.m_nMaxBytes;
     for (std::size_t i = 0; i < vFiles.size(); ++i) {
         const std::string sText = ProblemFileText(map, i == 0, vUnread);
         // A file the reader would refuse is not written: the one there stays as it was.
-        if (sText.size() > kMaxReadBytes)
+        if (sText.size() > kMaxProblemFileBytes)
             throw L"the text to write is " + std::to_wstring(sText.size()) + L" bytes, more than the " +
-                std::to_wstring(kMaxReadBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
+                std::to_wstring(kMaxProblemFileBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
         if (std::string sError; !WriteFileKeepingBackup(vFiles[i], sText, sError))
             throw L"Error opening file: " + vFiles[i] + L" (" + platform::Utf8ToWide(sError) + L")";
     }
@@ -1754,6 +1939,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
                                    L"\u0438\u0439 \u0444\u0430\u0439\u043b?");
             const std::wstring sCaption =
                 SelectLangText(L"Pytanie", L"Question", L"\u041f\u0438\u0442\u0430\u043d\u043d\u044f");
+            // Yes empties the user's file (its text is left only in a .BAK): Enter keeps it.
+            const platform::TSafeDefault safe;
             if (platform::AskUser(sText, sCaption, platform::TPromptButtons::YesNo, platform::TPromptIcon::Question) !=
                 platform::TPromptAnswer::Yes)
                 return false;
@@ -1770,8 +1957,9 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
         // Through a link, as every save of the file goes.
         std::string sError;
         std::filesystem::path target;
+        // A file replaced on the user's Yes is kept as a .BAK, as every save keeps the one it replaces.
         if (!platform::ResolveLinkTarget(platform::PathOf(sFile), target, sError) ||
-            !platform::WriteFileReplacing(target, sText, sError))
+            !platform::WriteFileReplacingWithBackup(target, sText, sError))
             bOk = false;
     }
     return bOk;
@@ -1867,7 +2055,15 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     // No description, no line for it: an empty "Description:" would read back as nothing anyway.
     s += L"{";
     if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";
-    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
+    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n";
+    // The expected keys go with the problem's own position, as its option words do: a paste reads
+    // them back (a later position is another problem).
+    if (bRoot && (P.m_nOptions & OPT_ANSWER)) {
+        std::string sMoves;
+        AppendMoveListText(sMoves, node, P.m_vAnswer, &P.m_vAnswerTexts);
+        s += L"  Answer: " + platform::Utf8ToWide(sMoves) + L"\n";
+    }
+    s += L"}";
     return s;
 }
 

@@ -39,11 +39,14 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 [[nodiscard]] std::string ReadFenFieldsOnLine(const char*& p);
 // The moves of an answer list after its word ("Answer", "Solution" or "A"): the colon, the moves,
 // and the "}" that ends the block, as a file holds them. A pasted problem text reads its answer so.
-void ReadAnswerList(TMoveList& list, const char*& p);
+// pTexts, when given, gets each move with its text as the list spells it.
+void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, std::string>>* pTexts = nullptr);
 
 // One option word of a problem's header (the word read, its value read from p as the file's
-// reader reads it) into P; throws the reader's message for a word that is none.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p);
+// reader reads it) into P; throws the reader's message for a word that is none. pNotes, when
+// given, gains what the read says of a value it did not take as written (a thread count).
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p,
+                           std::vector<std::string>* pNotes = nullptr);
 // The word is one of the header's option words (any case), or the name of a special heuristic.
 [[nodiscard]] bool IsProblemOptionWord(std::string_view sWord);
 // The header's option words of P as the writer writes them, each with a blank before it.
@@ -55,9 +58,10 @@ void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlin
 
 // A problem of a file that could not be read, kept so that a save of the file writes it back.
 struct TUnreadProblem {
-    // As the file held it (in UTF-8), from its first character to the "}" that closes its block,
-    // or to the end of the file when no block closes. A comment that never closes is kept as
-    // one such text, from its "/*" on.
+    // As the file held it, byte for byte (its line ends and its encoding too; the UTF-8 form of a
+    // UTF-16 file's text), from its first character to the "}" that closes its block, or to the
+    // end of the file when no block closes. A comment that never closes is kept as one such text,
+    // from its "/*" on.
     std::string m_sText;
     // Its number, when the reader got that far.
     std::optional<std::int32_t> m_nId;
@@ -80,6 +84,11 @@ struct TUnreadProblem {
     // a stretch of the file that cannot be read goes back as it stood (a line broken in the
     // middle of a problem stays one line).
     std::optional<std::string> m_osAfterPrevious = std::nullopt;
+    // Its text (or what stood before it) is not UTF-8: it is in the code page of a file without the
+    // UTF-8 mark. A save writes it so, and then without the mark, so that every problem of the
+    // file is read as it was (the read ones are written in UTF-8, which a file without the mark
+    // is read in where its bytes are UTF-8).
+    bool m_bCodePage = false;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
@@ -90,7 +99,8 @@ using TUnreadProblems = std::vector<TUnreadProblem>;
 inline constexpr std::size_t kNamedInReport = 100;
 
 // The words of the warning that names a problem of a file without the UTF-8 mark whose text is
-// not UTF-8 and was read in Windows-1250 (each problem is decided alone: a file may mix them).
+// not UTF-8 and was read in Windows-1250 (each line of it is decided alone: a file may mix them,
+// and so may a problem: a tag written by an old program beside a description pasted in UTF-8).
 inline constexpr std::string_view kReadAsCodePageNote = "read as Windows-1250";
 
 // How a read goes on after a bad problem, and what it tells about it.
@@ -115,6 +125,9 @@ struct TProblemReadReport {
     bool AddWarning(std::string sLine);
     // In: keep the text of each skipped problem in m_vUnread (the window writes them back).
     bool m_bKeepUnread = false;
+    // Out: the file was UTF-16 text, read in its UTF-8 form: a save writes it in UTF-8 (the same
+    // characters in other bytes), what it could not read too.
+    bool m_bUtf16 = false;
     std::vector<TUnreadProblem> m_vUnread;
     // In: read this file as it is named, not the one the comment format would pick for the name.
     std::wstring m_sFileToRead;
@@ -171,6 +184,11 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 // that is a symbolic link writes the file it names (the backup beside that file).
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread = {});
 
+// The largest problem file the reader takes, in both programs, and the largest text a save
+// writes, so that every file a save writes reads back. A file of up to 256 MiB has room in it for
+// what a save adds to what it read (a blank line between problems, one field to a line).
+inline constexpr std::size_t kMaxProblemFileBytes = std::size_t(288) << 20;
+
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
 void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
 // The files a write under the name makes: the name, or while CommentCompatibilityMode is on the
@@ -196,7 +214,7 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 inline constexpr std::size_t kProblemTextDescriptionChars = 512;
 // The problem text of a node of P (clipboard): "#n" (with the option words at P's own
 // position), tags, variants, block with description (prefixed "After k move(s): " for a later
-// node) and FEN.
+// node), FEN and, at P's own position, its Answer as the file spells it.
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
                                          std::uint8_t nNameFlags, bool bTags);
 

@@ -1,5 +1,9 @@
 #include "problem/problem_file_data.h"
 
+#include "platform/text.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+
 namespace tarnwick {
 
 TProblemFileData TProblemFileData::Of(const TChessProblem& problem) {
@@ -57,5 +61,52 @@ void TakeHeaderOptions(TChessProblem& problem, const TProblemFileData& from) {
 }
 
 void ForgetFileData(TChessProblem& problem) { TProblemFileData{}.ApplyTo(problem); }
+
+namespace {
+
+// The option words the file data gives a problem (" AllSolutions StopOnDual"), as the writer puts
+// them in the problem's header line.
+std::string OptionWordsOf(const TProblemFileData& data) {
+    TChessProblem problem{TChessProblem::TWithoutEngineData{}};
+    data.ApplyTo(problem);
+    return OptionWordsText(problem);
+}
+
+}  // namespace
+
+std::vector<std::wstring> DroppedProblemParts(const TProblemParts& before, const TChessProblem& now) {
+    std::vector<std::wstring> v;
+    if (!before.m_sDescription.empty() && now.m_sDescription.empty())
+        v.push_back(SelectLangText(L"opis (", L"description (", L"опис (") + std::to_wstring(before.m_sDescription.size()) +
+                    SelectLangText(L" znaków)", L" characters)", L" символів)"));
+    if (const TProblemFileData* d = before.m_pFileData) {
+        if ((d->m_nOptions & OPT_ANSWER) && !d->m_vAnswer.m_moves.empty() &&
+            (!(now.m_nOptions & OPT_ANSWER) || now.m_vAnswer.m_moves.empty()))
+            v.push_back(SelectLangText(L"rozwiązanie (Answer)", L"Answer", L"розв'язок (Answer)"));
+        if (!d->m_vExpectedSortWhiteMoves.m_moves.empty() && now.m_vExpectedSortWhiteMoves.m_moves.empty())
+            v.push_back(SelectLangText(L"oczekiwana kolejność (ExpectedSortWhiteMoves)", L"ExpectedSortWhiteMoves",
+                                       L"очікуваний порядок (ExpectedSortWhiteMoves)"));
+        if (const std::string sWords = OptionWordsOf(*d); !sWords.empty() && OptionWordsText(now).empty())
+            v.push_back(SelectLangText(L"opcje (", L"options (", L"опції (") + platform::Utf8ToWide(sWords.substr(1)) + L")");
+        if (!d->m_mapHeuristicOptions.empty() && now.m_mapHeuristicOptions.empty())
+            v.push_back(SelectLangText(L"opcje heurystyk", L"heuristic options", L"опції евристик"));
+        if (!d->m_FileSortIndications.IsEmpty() && now.m_FileSortIndications.IsEmpty())
+            v.push_back(SelectLangText(L"wskazówki sortowania", L"sort indications", L"вказівки сортування"));
+    }
+    std::size_t nVariants = 0;
+    for (const auto& [sName, variant] : before.m_mapVariants) nVariants += now.m_mapVariants.count(sName) == 0 ? 1 : 0;
+    if (nVariants != 0)
+        v.push_back(SelectLangText(L"warianty (", L"variants (", L"варіанти (") + std::to_wstring(nVariants) + L")");
+    std::wstring sTags;
+    std::size_t nTags = 0;
+    for (const std::wstring& sTag : before.m_setTags) {
+        if (now.m_setTags.contains(sTag)) continue;
+        // A few are named; the count says how many more.
+        if (++nTags <= 5) sTags += (sTags.empty() ? L"" : L", ") + sTag;
+    }
+    if (nTags > 5) sTags += L", … (" + std::to_wstring(nTags) + L")";
+    if (nTags != 0) v.push_back(SelectLangText(L"tagi (", L"tags (", L"теги (") + sTags + L")");
+    return v;
+}
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "problem/chess_problem.h"
 
@@ -42,5 +43,19 @@ struct TProblemFileData {
 void TakeHeaderOptions(TChessProblem& problem, const TProblemFileData& from);
 // Sets the problem's file data to that of a problem read without any (a fresh record's).
 void ForgetFileData(TChessProblem& problem);
+
+// A problem's state before a change: its texts, variants and tags, and its file data (null: not
+// compared).
+struct TProblemParts {
+    const std::wstring& m_sDescription;
+    const TVariantMap& m_mapVariants;
+    const std::set<std::wstring>& m_setTags;
+    const TProblemFileData* m_pFileData = nullptr;
+};
+// What `before` held that `now` holds no more, each part named for the user in the language of the
+// moment: "description (12 characters)", "Answer", "options (AllSolutions)", "variants (2)", "tags
+// (Zugzwang)" and the like. A paste of another position drops them; a save would then write the
+// problem without them. Empty when nothing is gone.
+[[nodiscard]] std::vector<std::wstring> DroppedProblemParts(const TProblemParts& before, const TChessProblem& now);
 
 }  // namespace tarnwick

@@ -1,9 +1,8 @@
 #include "problem/read_report_text.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <vector>
 
+#include "platform/phrase_book.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -12,11 +11,7 @@ namespace {
 
 // A text of the reader or the lexer with its Polish and Ukrainian forms. The texts are parts of
 // lines: what the file said (a word, a token, a number) stands between them as it is.
-struct TReportPhrase {
-    std::wstring_view m_sEnglish, m_sPolish, m_sUkrainian;
-};
-
-constexpr TReportPhrase kPhrases[] = {
+constexpr platform::TPhrase kPhrases[] = {
     // where in the file, and what the read did
     {L", line ", L", wiersz ", L", рядок "},
     {L" at line ", L" w wierszu ", L" у рядку "},
@@ -51,13 +46,12 @@ constexpr TReportPhrase kPhrases[] = {
     {L" bytes", L" bajtów", L" байтів"},
     {L" is not UTF-8, as the file's mark says its text is.", L" nie jest w UTF-8, choć znacznik pliku podaje UTF-8.",
      L" не в UTF-8, хоча позначка файлу вказує UTF-8."},
+    {L" is half of a UTF-16 character, and its other half is missing.",
+     L" to połowa znaku UTF-16, a brakuje jego drugiej połowy.", L" — половина символу UTF-16, а другої половини бракує."},
+    {L"the file is UTF-16 text cut in the middle of a character: its last byte is not read",
+     L"plik jest tekstem UTF-16 uciętym w środku znaku: jego ostatniego bajtu nie odczytano",
+     L"файл є текстом UTF-16, обрізаним посередині символу: його останній байт не прочитано"},
     // the reader's messages
-    {L"The file starts with the mark of UTF-16 text (little-endian) but is not valid UTF-16.",
-     L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.",
-     L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16."},
-    {L"The file starts with the mark of UTF-16 text (big-endian) but is not valid UTF-16.",
-     L"Plik zaczyna się znacznikiem tekstu UTF-16 (big-endian), ale nie jest poprawnym UTF-16.",
-     L"Файл починається позначкою тексту UTF-16 (big-endian), але не є коректним UTF-16."},
     {L"The file is UTF-32 text, which is not read: save it as UTF-8.",
      L"Plik jest tekstem UTF-32, którego program nie czyta: zapisz go jako UTF-8.",
      L"Файл є текстом UTF-32, який програма не читає: збережіть його як UTF-8."},
@@ -68,6 +62,10 @@ constexpr TReportPhrase kPhrases[] = {
      L" bajtów, które może mieć plik problemów: pliku nie zmieniono",
      L" байтів, які може мати файл проблем: файл не змінено"},
     {L"Unknown figure letter: ", L"Nieznana litera bierki: ", L"Невідома літера фігури: "},
+    {L"Invalid description of SortIndication", L"Niepoprawny opis SortIndication", L"Неправильний опис SortIndication"},
+    {L"Move description too long (note that moves should be separated with a comma or semicolon)",
+     L"Zbyt długi opis ruchu (ruchy należy oddzielać przecinkiem lub średnikiem)",
+     L"Задовгий опис ходу (ходи слід розділяти комою або крапкою з комою)"},
     {L"Opening bracket expected { or unrecognized option encountered: ",
      L"Oczekiwano nawiasu otwierającego { lub napotkano nieznaną opcję: ",
      L"Очікувалася відкривна дужка { або трапилася невідома опція: "},
@@ -87,6 +85,7 @@ constexpr TReportPhrase kPhrases[] = {
     {L" (at least 1 move)", L" (co najmniej 1 posunięcie)", L" (щонайменше 1 хід)"},
     {L" (at most ", L" (najwyżej ", L" (щонайбільше "},
     {L" plies)", L" półruchów)", L" півходів)"},
+    {L" moves)", L" posunięć)", L" ходів)"},
     {L"Colon ':' expected after description identifier.", L"Oczekiwano dwukropka ':' po identyfikatorze opisu.",
      L"Очікувалася двокрапка ':' після ідентифікатора опису."},
     {L"Colon ':' expected after FEN identifier.", L"Oczekiwano dwukropka ':' po identyfikatorze FEN.",
@@ -122,6 +121,14 @@ constexpr TReportPhrase kPhrases[] = {
      L"Rozwiązania problemu powinien rozdzielać przecinek, a napotkano: ",
      L"Розв'язки проблеми має розділяти кома, а трапилося: "},
     {L"Unrecognizable option: ", L"Nierozpoznana opcja: ", L"Нерозпізнана опція: "},
+    {L"THREADS is a whole number from 0 (one per physical core) to 64, not ",
+     L"THREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie ",
+     L"THREADS — ціле число від 0 (один потік на фізичне ядро) до 64, а не "},
+    {L"THREADS without a count", L"THREADS bez liczby wątków", L"THREADS без кількості потоків"},
+    {L"THREADS is empty", L"THREADS jest puste", L"THREADS порожнє"},
+    {L": 64 is used.", L": użyto 64.", L": використано 64."},
+    {L": it is left out (the run's thread count is used).", L": pominięto (użyto liczby wątków uruchomienia).",
+     L": пропущено (використано кількість потоків запуску)."},
     {L"Unexpected lexem after ", L"Nieoczekiwany leksem po ", L"Неочікувана лексема після "},
     {L" (expected opening bracket or OFF)", L" (oczekiwano nawiasu otwierającego lub OFF)",
      L" (очікувалася відкривна дужка або OFF)"},
@@ -134,17 +141,9 @@ constexpr TReportPhrase kPhrases[] = {
      L"Пішаки не можуть стояти на 1-й чи 8-й горизонталі шахівниці."},
 };
 
-// The phrases longest first: a phrase that holds a shorter one is taken whole.
-const std::vector<const TReportPhrase*>& PhrasesLongestFirst() {
-    static const std::vector<const TReportPhrase*> s_v = [] {
-        std::vector<const TReportPhrase*> v;
-        for (const TReportPhrase& phrase : kPhrases) v.push_back(&phrase);
-        std::stable_sort(v.begin(), v.end(), [](const TReportPhrase* a, const TReportPhrase* b) {
-            return a->m_sEnglish.size() > b->m_sEnglish.size();
-        });
-        return v;
-    }();
-    return s_v;
+const platform::TPhraseBook& Book() {
+    static const platform::TPhraseBook s_book({kPhrases, platform::FileErrorPhrases()});
+    return s_book;
 }
 
 }  // namespace
@@ -152,7 +151,6 @@ const std::vector<const TReportPhrase*>& PhrasesLongestFirst() {
 std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
     const std::wstring sEnglish = platform::Utf8ToWide(sLine);
     if (nLanguage != 0 && nLanguage != 2) return sEnglish;
-    auto form = [nLanguage](const TReportPhrase& p) { return nLanguage == 0 ? p.m_sPolish : p.m_sUkrainian; };
     std::wstring s;
     std::size_t i = 0;
     // The place the line starts with: "problem 5, line 23: ", "problem 5 at line 3 ...", "line 7: ".
@@ -169,21 +167,7 @@ std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
         s = nLanguage == 0 ? L"wiersz " : L"рядок ";
         i = 5;
     }
-    const std::vector<const TReportPhrase*>& vPhrases = PhrasesLongestFirst();
-    while (i < sEnglish.size()) {
-        const TReportPhrase* pFound = nullptr;
-        for (const TReportPhrase* p : vPhrases)
-            if (sEnglish.compare(i, p->m_sEnglish.size(), p->m_sEnglish) == 0) {
-                pFound = p;
-                break;
-            }
-        if (pFound) {
-            s += form(*pFound);
-            i += pFound->m_sEnglish.size();
-        } else {
-            s += sEnglish[i++];
-        }
-    }
+    Book().AppendTranslated(s, std::wstring_view(sEnglish).substr(i), nLanguage);
     return s;
 }
 

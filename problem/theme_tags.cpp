@@ -193,7 +193,7 @@ bool LoadTagsFromFile() {
     if (sPath.empty()) return false;
     // Only a regular file is read: a FIFO or device never holds the program.
     std::string sText, sError;
-    if (!platform::ReadWholeFile(platform::PathOf(sPath), sText, sError, {std::size_t(256) << 20, platform::kNoLineLimit})) {
+    if (!platform::ReadWholeFile(platform::PathOf(sPath), sText, sError, {kMaxProblemFileBytes, platform::kNoLineLimit})) {
         ShowMessage(SelectLangText(L"Błąd odczytu pliku.", L"Error reading file.",
                                    L"Помилка читання файлу."),
                     SelectLangText(L"Informacja", L"Information", L"Інформація"),
@@ -358,7 +358,8 @@ bool FillVariantNameBox() {
 
 void ShowProblemComboBox(bool bWithDescriptions) {
     MainWindowState& state = WindowState();
-    if (AskToSaveChanges(false) != kGoOn || state.m_pProblemBox) return;
+    // No to the changes drops them (a new problem with them) and the box opens all the same.
+    if (AskToSaveChanges(false) == kCancelled || state.m_pProblemBox) return;
     const std::int32_t nLargest = std::max(OpenCollection().GetLargestProblemId(), 0);
     const int nDigits = static_cast<int>(std::to_string(nLargest).size());
     const int w = 10 * (5 * nDigits + 10);

@@ -1,7 +1,7 @@
 #include "solving/register_defence.h"
 
 #include <algorithm>
-#include <map>
+#include <optional>
 
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -186,31 +186,115 @@ int RegisterMateLength(TChessboard& position) {
 
 }  // namespace
 
-TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool bAllSolutions,
-                                               const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
-    TRegisterDefence result;
-    if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
-    TChessboard node = nodeIn;
-    TMove aMoves[kMoveListCapacity + 8];
-    int nCount = GenerateAllBlackReplies(node, aMoves);
-    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
-        const int nK = node.BlackKingSquare();
-        aMoves[nCount++] = MakeMove(nK, nK);
+namespace {
+
+// What proves a reply's mate no shorter than its bound: the register, the quick exact checks, or
+// an exact search of at most this many plies (11 with more than twelve men on the board).
+constexpr int kNoShorterSearchPlies = 13;
+constexpr int kNoShorterSearchPliesManyMen = 11;
+
+enum class TShorterMate : std::uint8_t { None, Found, Unknown };
+
+// How the proofs search: their stop and node count, the deepest search (plies), and what the run
+// knows of the node's replies (may be null), whose searches share one register and keep what each
+// proved.
+struct TProofSearch {
+    const std::atomic<bool>* m_pStop = nullptr;
+    std::atomic<std::uint64_t>* m_pNodes = nullptr;
+    TReplyMates* m_pMates = nullptr;
+    int m_nDeepest = kNoShorterSearchPlies;
+};
+
+// White to move at position (the position after reply, its own plies): whether White mates within
+// nPlies (odd, less than its plies), as a proof either way or unknown (the register silent and the
+// search too deep, stopped or failed).
+TShorterMate MateWithinPlies(TChessboard& position, const TMove& reply, int nPlies, const TProofSearch& search) {
+    if (TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(position); pReg && pReg->HashSize() != 0) {
+        const TOneColorBishopPlacement placement(position);
+        // The main store only: its results hold in plain chess.
+        const std::uint8_t r = pReg->FindResult(std::uint16_t(nPlies), position.m_board, 0, 0);
+        if (r == kRegisterNoMate) return TShorterMate::None;
+        if (r == kRegisterMate) return TShorterMate::Found;
     }
+    if (nPlies == 1) {
+        TChessboard quick = QuickCheckCopy(position, 1);
+        return IsWhiteMateInOne(quick) ? TShorterMate::Found : TShorterMate::None;
+    }
+    if (nPlies == 3) {
+        TChessboard three = QuickCheckCopy(position, 3);
+        return IsMateInTwoPlain(three) ? TShorterMate::Found : TShorterMate::None;
+    }
+    if (nPlies > search.m_nDeepest || IsStopped(search.m_pStop)) return TShorterMate::Unknown;
+    std::optional<bool> o;
+    std::size_t j = 0;
+    if (TReplyMates* pMates = search.m_pMates) {
+        while (j < pMates->Count() && !IsSameMove(pMates->Reply(j), reply)) ++j;
+        if (j < pMates->Count() && (nPlies + 1) / 2 <= pMates->MovesAfterReply()) o = pMates->MatesWithin(j, (nPlies + 1) / 2);
+        else o = MatesWithin(position, (nPlies + 1) / 2, search.m_pStop, search.m_pNodes);
+    } else {
+        o = MatesWithin(position, (nPlies + 1) / 2, search.m_pStop, search.m_pNodes);
+    }
+    if (!o) return TShorterMate::Unknown;
+    return *o ? TShorterMate::Found : TShorterMate::None;
+}
+
+// Two plies less at a time, while a White move mates by the registers within them.
+int ShortenedByRegisters(TChessboard& position, int n) {
+    while (n > 3 && !FindWhiteMoveMatingByRegisters(position, nullptr, std::uint16_t(n - 2)).IsPass()) n -= 2;
+    return n;
+}
+
+// The replies that hold out longest, exactly: vLength holds a proved bound of each reply's mate
+// (White mates within that many plies; 0 or below: not a mated reply). The replies of the longest
+// bound A are the longest defences once each is proved not mated within A - 2 plies; a reply mated
+// sooner after all takes the shorter bound and the longest are looked for again. Nothing (the
+// register's answer is undecided) when a reply's proof is out of reach.
+std::optional<std::vector<int>> ExactLongestGroup(std::vector<TChessboard>& vAfter, const TMove* aMoves,
+                                                  std::vector<int>& vLength, const TProofSearch& search, int& nLongest) {
+    for (;;) {
+        nLongest = 0;
+        for (const int n : vLength) nLongest = std::max(nLongest, n);
+        if (nLongest <= 0) return std::nullopt;
+        std::vector<int> vKept;
+        for (std::size_t i = 0; i < vLength.size(); ++i) {
+            if (vLength[i] != nLongest) continue;
+            if (nLongest == 1) {
+                vKept.push_back(int(i));   // no mate is shorter than one move
+                continue;
+            }
+            switch (MateWithinPlies(vAfter[i], aMoves[i], nLongest - 2, search)) {
+            case TShorterMate::None:
+                vKept.push_back(int(i));
+                break;
+            case TShorterMate::Found:
+                vLength[i] = ShortenedByRegisters(vAfter[i], nLongest - 2);
+                break;
+            case TShorterMate::Unknown:
+                return std::nullopt;
+            }
+        }
+        if (!vKept.empty()) return vKept;
+    }
+}
+
+// Each reply's proved bound of White's mate after it (plies; -1 refused, 0 refutes), read off the
+// register and the quick checks; nothing when a reply is rejected, not identified by its board, or
+// no bound is proved.
+std::optional<std::vector<int>> ReplyMateBounds(TChessboard& node, const TMove* aMoves, int nCount,
+                                                std::vector<TChessboard>& vAfter, TRegisterDefence& result,
+                                                const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
     const int C = int(node.m_nMoves) - 1;
-    // Each reply's length: -1 refused, 0 refutes, else White's mate within that many plies.
     std::vector<int> vLength(std::size_t(nCount), -1);
-    std::vector<TChessboard> vAfter(static_cast<std::size_t>(nCount));
-    bool bRefuted = false;
+    vAfter.assign(std::size_t(nCount), TChessboard{});
     for (int i = 0; i < nCount; ++i) {
-        if (IsStopped(pStop)) return result;
+        if (IsStopped(pStop)) return std::nullopt;
         TChessboard& child = vAfter[std::size_t(i)];
         CopyChild(child, node);
         TMove m = aMoves[i];
         const std::int8_t v = MakeBlackMove(child, m, 0);
         if (v == MAKE_REFUSED) continue;
-        if (v == MAKE_HOPELESS) return result;
-        if (!BoardIdentifiesPosition(child)) return result;
+        if (v == MAKE_HOPELESS) return std::nullopt;
+        if (!BoardIdentifiesPosition(child)) return std::nullopt;
         ++result.m_nLegalReplies;
         int n = RegisterMateLength(child);
         if (n < 0 || n == 3 || n == 5 || n == 7) {
@@ -227,73 +311,87 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             } else if (IsStopped(pStop)) {
                 // The search may have been cut short: its "no" is no answer (nor, for the last
                 // reply, is there a check at the loop's head to catch it).
-                return result;
+                return std::nullopt;
             } else if (n < 0) {
                 // Last: a White move that mates by the registers within the plies left.
-                if (FindWhiteMoveMatingByRegisters(child, nullptr, std::uint16_t(C)).IsPass()) return result;
+                if (FindWhiteMoveMatingByRegisters(child, nullptr, std::uint16_t(C)).IsPass()) return std::nullopt;
                 n = C;
             }
         }
         vLength[std::size_t(i)] = n;
-        if (n == 0) {
-            bRefuted = true;
-            result.m_vMoves.push_back(aMoves[i]);
-        }
+        if (n == 0) result.m_vMoves.push_back(aMoves[i]);
     }
-    if (bRefuted) {
+    return vLength;
+}
+
+}  // namespace
+
+TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, const std::atomic<bool>* pStop,
+                                               std::atomic<std::uint64_t>* pNodes, TReplyMates* pMates) {
+    TRegisterDefence result;
+    if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
+    TChessboard node = nodeIn;
+    TMove aMoves[kMoveListCapacity + 8];
+    int nCount = GenerateAllBlackReplies(node, aMoves);
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
+        const int nK = node.BlackKingSquare();
+        aMoves[nCount++] = MakeMove(nK, nK);
+    }
+    std::vector<TChessboard> vAfter;
+    std::optional<std::vector<int>> vLength = ReplyMateBounds(node, aMoves, nCount, vAfter, result, pStop, pNodes);
+    if (!vLength) return result;
+    if (!result.m_vMoves.empty()) {
+        // Every reply decided, some not mated: the refutations, in generation order.
         result.m_ucAnswer = 0;
         return result;
     }
-    // The shortest mate the registers prove: two plies less at a time, while a White move mates
-    // by the registers within them.
-    std::map<int, std::vector<int>> groups;
-    for (int i = 0; i < nCount; ++i) {
-        int& n = vLength[std::size_t(i)];
-        if (n <= 0) continue;
-        while (n > 3 && !FindWhiteMoveMatingByRegisters(vAfter[std::size_t(i)], nullptr, std::uint16_t(n - 2)).IsPass())
-            n -= 2;
-        groups[n].push_back(i);
+    for (std::size_t i = 0; i < vLength->size(); ++i)
+        if ((*vLength)[i] > 0) (*vLength)[i] = ShortenedByRegisters(vAfter[i], (*vLength)[i]);
+    int nMen = 0;
+    for (const std::uint8_t c : node.m_board) nMen += c != EMPTY ? 1 : 0;
+    const TProofSearch search{pStop, pNodes, pMates, nMen > 12 ? kNoShorterSearchPliesManyMen : kNoShorterSearchPlies};
+    int nLongest = 0;
+    const std::optional<std::vector<int>> vLongest = ExactLongestGroup(vAfter, aMoves, *vLength, search, nLongest);
+    if (!vLongest) return result;
+    // In the order the search names them: Black's legal moves as the board gives them.
+    for (const TMove& reply : GuiLegalMoves(node))
+        for (const int i : *vLongest)
+            if (IsSameMove(aMoves[i], reply)) result.m_vMoves.push_back(aMoves[i]);
+    if (result.m_vMoves.size() != vLongest->size()) {
+        result.m_vMoves.clear();
+        return result;
     }
-    if (groups.empty()) return result;
-    const int A = groups.rbegin()->first;
-    std::vector<int> vLongest = groups.rbegin()->second;
-    if (groups.size() >= 2) {
-        int B = std::next(groups.rbegin())->first;
-        int nMen = 0;
-        for (const std::uint8_t c : node.m_board) nMen += c != EMPTY ? 1 : 0;
-        if (B > 13 || (B == 13 && nMen > 12)) {
-            if (bAllSolutions || A == B + 2) return result;
-            B = nMen > 12 ? 11 : 13;
-        }
-        B -= (B % 2 == 0) ? 1 : 0;
-        if (B > 0 && B <= 18) {
-            // A reply of the longest group after which White mates within B plies after all is
-            // not among the longest.
-            std::vector<int> vKept;
-            for (const int i : vLongest) {
-                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop, pNodes);
-                if (!o) return result;
-                if (!*o) vKept.push_back(i);
-            }
-            vLongest = std::move(vKept);
-        }
-    }
-    for (const int i : vLongest) result.m_vMoves.push_back(aMoves[i]);
-    if (result.m_vMoves.empty()) return result;
     result.m_ucAnswer = 1;
-    result.m_nMatePlies = A;
+    result.m_nMatePlies = nLongest;
     return result;
 }
 
+TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates, bool* pbUndecided) {
+    if (pbUndecided) *pbUndecided = false;
+    TLongestDefence longest;
+    longest.m_vBest = d.m_vMoves;
+    longest.m_nMateMoves = (d.m_nMatePlies + 1) / 2;
+    longest.m_nLegalReplies = d.m_nLegalReplies;
+    longest.m_bComplete = true;
+    if (longest.m_nLegalReplies > 1 && pMates) {
+        try {
+            longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pMates, pbUndecided);
+        } catch (...) {
+            longest.m_onlyShortMateEscape.reset();
+            if (pbUndecided) *pbUndecided = true;
+        }
+    }
+    return longest;
+}
 
 std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position, TChessProblem& subject,
-                                                        int nRootPlies, bool bAllSolutions,
+                                                        int nRootPlies,
                                                         const std::atomic<bool>* pStop,
-                                                        std::atomic<std::uint64_t>* pNodes) {
+                                                        std::atomic<std::uint64_t>* pNodes, TReplyMates* pMates) {
     if (position.m_nMoves <= 11) return std::nullopt;
     try {
         TRegisterDefence d =
-            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop, pNodes);
+            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), pStop, pNodes, pMates);
         if (d.m_ucAnswer == 0xFE) return std::nullopt;
         return d;
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "problem/chess_problem.h"
+#include "solving/longest_defence.h"
 
 namespace tarnwick {
 
@@ -57,27 +58,30 @@ struct TRegisterReplies {
                                             TReplyMates* pMates = nullptr);
 
 // The best defence as the solved problem's register knows it, for node (Black to move, P plies;
-// a register-analysis node of the solved problem) without a search. Each reply's mate length is
-// the register's (mate within m plies, or no mate within the plies left), or for short or unknown
-// ones the quick exact checks (mate in one, two, three) and a White move that mates by the
-// registers; a known length is then shortened two plies at a time while such a move mates within
-// two plies less. Answers: 0 the mate is refuted (m_vMoves every refutation, in generation
-// order); 1 White mates after every reply (m_vMoves the replies of the longest mate, within
-// m_nMatePlies plies); 0xFE undecided (too few plies, a reply rejected or not identified by its
-// board, a length nothing settles, or a longest group the check below empties). When two lengths
-// remain, the longest group A is checked against the next one B: a reply after which White mates
-// within B plies after all (an exact search, B capped at 13, or 11 with more than twelve men) is
-// dropped.
+// a register-analysis node of the solved problem) without the defence search. Each reply's mate
+// length is bounded by the register (mate within m plies, or no mate within the plies left), or
+// for short or unknown ones by the quick exact checks (mate in one, two, three) and a White move
+// that mates by the registers; a bound is then lowered two plies at a time while such a move
+// mates within two plies less. The replies of the longest bound A are the longest defences only
+// once each is proved not mated within A - 2 plies (by the register, the quick checks, or an exact
+// search of at most 13 plies, 11 with more than twelve men); a reply mated sooner after all takes
+// the shorter bound, and the longest are looked for again. So the answer is the search's own: the
+// same replies, in the order of Black's legal moves. Answers: 0 the mate is refuted (m_vMoves every
+// refutation, in generation order); 1 White mates after every reply (m_vMoves the longest defences,
+// mated in exactly m_nMatePlies plies); 0xFE undecided (too few plies, a reply rejected or not
+// identified by its board, a length nothing bounds, or a proof out of reach or stopped).
 struct TRegisterDefence {
     std::uint8_t m_ucAnswer = 0xFE;
     std::vector<TMove> m_vMoves;
     int m_nMatePlies = 0;
     int m_nLegalReplies = 0;
 };
-// pNodes (may be null) counts the nodes of its searches.
-[[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, bool bAllSolutions,
-                                                             const std::atomic<bool>* pStop,
-                                                             std::atomic<std::uint64_t>* pNodes = nullptr);
+// pNodes (may be null) counts the nodes of its searches; pMates (may be null) is what the run knows
+// of the node's replies: the searches are its own then (one register for them all, and each proof
+// kept for the steps after).
+[[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, const std::atomic<bool>* pStop,
+                                                             std::atomic<std::uint64_t>* pNodes = nullptr,
+                                                             TReplyMates* pMates = nullptr);
 
 // The best defence of position (Black to move) as the register of `subject` answers it, where
 // the register is asked: more than 11 plies left. subject is the problem whose solves filled the
@@ -86,9 +90,17 @@ struct TRegisterDefence {
 // undecided or the analysis fails: the search decides then.
 [[nodiscard]] std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position,
                                                                       TChessProblem& subject, int nRootPlies,
-                                                                      bool bAllSolutions,
                                                                       const std::atomic<bool>* pStop,
-                                                                      std::atomic<std::uint64_t>* pNodes = nullptr);
+                                                                      std::atomic<std::uint64_t>* pNodes = nullptr,
+                                                                      TReplyMates* pMates = nullptr);
+
+// The register's answer of a lost position (m_ucAnswer 1) as the longest defences a report
+// names, as the search's would stand: every reply mated, the longest in their order, and the one
+// reply that escapes every short mate (from pMates, the node's replies, as the search's answer
+// finds it; null: not looked for). *pbUndecided (may be null) is set when a stop or a failed search
+// left that reply open.
+[[nodiscard]] TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates,
+                                                       bool* pbUndecided = nullptr);
 
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved

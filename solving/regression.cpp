@@ -8,8 +8,12 @@
 #include <system_error>
 
 #include "core/fen.h"
+#include "engine/search/main/best_defence.h"
+#include "engine/search/main/solve.h"
 #include "engine/search/run/progress.h"
 #include "platform/file_write.h"
+#include "solving/longest_defence.h"
+#include "solving/user_moves.h"
 
 namespace tarnwick {
 namespace {
@@ -36,20 +40,124 @@ TMove MirrorMove(TMove m) {
     return m;
 }
 
+// Where the squares of an Answer text stand: "[letter]e2-e4[promotion]", the separator '-' or
+// ':' after the from-square; none for castling or a text of another form.
+std::optional<std::size_t> AnswerSeparator(std::string_view sText) {
+    for (std::size_t i = 2; i + 2 < sText.size() && i <= 3; ++i)
+        if (sText[i] == '-' || sText[i] == ':') return i;
+    return std::nullopt;
+}
+
+// The file letters of an Answer text mirrored left to right, as the move is in a mirrored pass.
+std::string MirrorAnswerText(std::string s) {
+    const std::optional<std::size_t> nSep = AnswerSeparator(s);
+    if (!nSep) return s;
+    for (const std::size_t i : {*nSep - 2, *nSep + 1}) {
+        char& c = s[i];
+        if (c >= 'a' && c <= 'h') c = char('h' - (c - 'a'));
+        else if (c >= 'A' && c <= 'H') c = char('H' - (c - 'A'));
+    }
+    return s;
+}
+
+std::string_view KindName(unsigned nKind) noexcept {
+    switch (nKind) {
+    case FIG_KING: return "king";
+    case FIG_QUEEN: return "queen";
+    case FIG_ROOK: return "rook";
+    case FIG_BISHOP: return "bishop";
+    case FIG_KNIGHT: return "knight";
+    case FIG_PAWN: return "pawn";
+    default: return "man";
+    }
+}
+
+// "no man", "a White queen", "a Black pawn".
+std::string ManOnSquare(TPieceCode uc) {
+    if (uc == 0) return "no man";
+    return std::string((uc & FIG_WHITE) ? "a White " : "a Black ") + std::string(KindName(PieceKind(uc)));
+}
+
+std::string SquareName(int sq) { return {char('a' + FileOf(sq)), char('1' + RankOf(sq))}; }
+
+// What is wrong with one Answer move, as the file wrote it, on the board: empty when it fits.
+std::string AnswerMoveFault(const TChessboard& board, const TMove& m, const std::string& sText) {
+    if (m.m_from >= 64 || m.m_to >= 64) return {};
+    const TPieceCode ucMan = board.m_board[m.m_from];
+    const bool bWhiteMan = ucMan != 0 && (ucMan & FIG_WHITE) != 0;
+    const std::string sFrom = SquareName(m.m_from);
+    // The man the text names: castling names the king, "Bg3-g8" a bishop, "g3-g8" none.
+    std::optional<unsigned> nNamed;
+    if (sText.starts_with("0-0")) {
+        nNamed = FIG_KING;
+    } else if (const std::optional<std::size_t> nSep = AnswerSeparator(sText); nSep && *nSep == 3) {
+        try {
+            nNamed = FigureLetterToKind(sText[0]);
+        } catch (const std::string&) {
+            return "Answer " + sText + " names no man with its letter " + sText.substr(0, 1);
+        }
+    }
+    if (nNamed && (!bWhiteMan || PieceKind(ucMan) != *nNamed))
+        return "Answer " + sText + " names a " + std::string(KindName(*nNamed)) + " on " + sFrom + ", where " +
+               ManOnSquare(ucMan) + " stands";
+    if (!nNamed && !bWhiteMan) return "Answer " + sText + " moves from " + sFrom + ", where " + ManOnSquare(ucMan) + " stands";
+    return {};
+}
+
+// The text the file gave the Answer's move, or the board's words for it.
+std::string AnswerText(const TChessProblem& problem, const TMove& m) {
+    for (const auto& [move, sText] : problem.m_vAnswerTexts)
+        if (IsSameMove(move, m)) return sText;
+    const TChessboard& start = *problem.GetPosition();
+    if (m.m_from < 64 && m.m_to < 64 && start.m_board[m.m_from] != 0) return MoveWithMover(start, m);
+    return MoveToLongAlgebraic(m);
+}
+
 }  // namespace
 
-std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before, const TMove& expected,
-                                      const TMove& found) {
-    std::string sExpected = MoveToText(expected, 0, false);
-    if (expected.m_from < 64 && expected.m_to < 64)
+std::string RegressionCheckFailure(bool bDefence, const TChessboard& before, const TMove& expected,
+                                   const TMove& found, std::string_view sExpectedAsWritten) {
+    // A move from a square without a man is quoted as the variant wrote it: the board has no
+    // man's letter to give it.
+    std::string sExpected(sExpectedAsWritten);
+    if (expected.m_from < 64 && expected.m_to < 64 && (before.m_board[expected.m_from] != 0 || sExpected.empty()))
         sExpected = MoveToText(expected, before.m_board[expected.m_from], before.m_board[expected.m_to] != 0);
-    return std::string("Failed: ") + (bDefence ? "Error in best defence:" : "Error in auxMate:") + "\n\nexpected " +
-           sExpected + "\nfound " + MoveWithMover(before, found) + "\n";
+    const std::string sFound = found.m_from < 64 && found.m_to < 64 ? MoveWithMover(before, found) : std::string("none");
+    return std::string(bDefence ? "Error in best defence:" : "Error in auxMate:") + "\n\nexpected " + sExpected +
+           "\nfound " + sFound + "\n";
+}
+
+std::string RegressionCheckFailedResultLine(const TChessProblem& problem, std::string_view sTag, bool bMirrored,
+                                            std::string_view sCheckFailure) {
+    return "[" + std::string(sTag) + "] Test #" + std::to_string(problem.m_nId) + (bMirrored ? " M1" : " M0") +
+           " failed: " + std::string(sCheckFailure);
+}
+
+std::string RegressionCheckUndecidedLine(const TChessProblem& problem, std::string_view sTag, bool bMirrored,
+                                         std::string_view sWhy) {
+    return "[" + std::string(sTag) + "] Test #" + std::to_string(problem.m_nId) + (bMirrored ? " M1" : " M0") +
+           " not decided: " + std::string(sWhy) + "\n";
 }
 
 std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
     // Solving modes 2 (all solutions) and 1 (one).
     return FormatThreadsStatus(bAllSolutions ? 2 : 1, std::size_t(std::max(nThreads, 0)), std::size_t(std::max(nLevels, 0)));
+}
+
+std::vector<std::string> AnswerTexts(const TChessProblem& problem) {
+    std::vector<std::string> v;
+    for (const TMove& m : problem.m_vAnswer.m_moves) v.push_back(AnswerText(problem, m));
+    return v;
+}
+
+std::string AnswerFault(const TChessProblem& problem) {
+    std::string s;
+    const TChessboard* pStart = problem.GetPosition();
+    if (!pStart || !(problem.m_nOptions & OPT_ANSWER)) return s;
+    for (const TMove& m : problem.m_vAnswer.m_moves)
+        if (const std::string sFault = AnswerMoveFault(*pStart, m, AnswerText(problem, m)); !sFault.empty())
+            s += (s.empty() ? "" : "; ") + sFault;
+    return s;
 }
 
 TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound, int nLanguage,
@@ -59,7 +167,10 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
     const TVariant* pMain = problem.FindMainVariant(nLanguage);
     if (!bAnswer && !pMain) return TRegressionVerdict::NotChecked;
     bool bPass;
-    if (bAnswer) {
+    if (bAnswer && !AnswerFault(problem).empty()) {
+        // The squares would match a move the Answer does not name.
+        bPass = false;
+    } else if (bAnswer) {
         const std::vector<TMove>& vExpected = problem.m_vAnswer.m_moves;
         auto Expected = [&](const TMove& f) {
             return std::any_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) { return IsSameMove(e, f); });
@@ -78,6 +189,118 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
                 (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
     }
     return bPass ? TRegressionVerdict::Passed : TRegressionVerdict::Failed;
+}
+
+std::size_t VariantChecksEnd(const TChessProblem& problem, int nLanguage) {
+    if (!(problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK))) return 0;
+    const TVariant* pMain = problem.FindMainVariant(nLanguage);
+    if (!pMain) return 0;
+    const std::size_t nCount = std::max<std::size_t>(1, problem.m_nGuiCheckCount);
+    // Places 1 to 2n; no move of the variant lies beyond the stipulation's plies.
+    return std::min({2 * nCount + 1, pMain->GetMoves().size(), std::size_t(problem.m_nPlies)});
+}
+
+namespace {
+
+// A defence of the variant at the position (Black to move): as good as the best when it holds
+// out as long as the longest defences, or escapes the mate as the one escaping reply does.
+TVariantMoveJudgement JudgeVariantDefence(const TChessboard& before, const TMove& expected,
+                                          const std::atomic<bool>* pStop) {
+    TVariantMoveJudgement j;
+    if (!IsLegalMove(before, expected)) {
+        j.m_bLegal = false;
+        j.m_eVerdict = TVariantMoveVerdict::Failed;
+        return j;
+    }
+    const TLongestDefence longest = FindLongestDefence(before, pStop);
+    if (!longest.m_bComplete) return j;
+    j.m_vLongest = longest.m_vBest;
+    j.m_nMateMoves = longest.m_nMateMoves;
+    const auto Among = [&](const std::vector<TMove>& v) {
+        return std::any_of(v.begin(), v.end(), [&](const TMove& m) { return IsSameMove(m, expected); });
+    };
+    if (longest.m_nMateMoves > 0) {
+        j.m_eVerdict = Among(longest.m_vBest) ? TVariantMoveVerdict::Passed : TVariantMoveVerdict::Failed;
+        return j;
+    }
+    // A reply escapes the mate: the variant's must escape it too.
+    TChessboard after;
+    if (!MakeGuiMove(before, expected, after)) {
+        j.m_eVerdict = TVariantMoveVerdict::Failed;
+        return j;
+    }
+    if (IsCheckmated(after)) {
+        j.m_eVerdict = TVariantMoveVerdict::Passed;   // it mates White: no mate of White's follows
+        return j;
+    }
+    const std::optional<bool> bMated = MatesWithin(after, std::max(1, int(before.m_nMoves) / 2), pStop);
+    if (bMated) j.m_eVerdict = *bMated ? TVariantMoveVerdict::Failed : TVariantMoveVerdict::Passed;
+    return j;
+}
+
+// A White move of the variant (White to move): as good as the program's when it mates within
+// the moves left.
+TVariantMoveJudgement JudgeVariantWhiteMove(const TChessboard& before, const TMove& expected,
+                                            const std::atomic<bool>* pStop) {
+    TVariantMoveJudgement j;
+    TChessboard after;
+    j.m_eVerdict = TVariantMoveVerdict::Failed;
+    if (!MakeGuiMove(before, expected, after)) {
+        j.m_bLegal = false;
+        return j;
+    }
+    if (IsCheckmated(after)) {
+        j.m_eVerdict = TVariantMoveVerdict::Passed;
+        return j;
+    }
+    const int nMoves = (int(before.m_nMoves) + 1) / 2;
+    if (nMoves <= 1) return j;
+    // Every reply mated within the moves left after it; a stalemate, or a reply that mates White
+    // or escapes, is no mate.
+    TReplyMates mates(after, pStop, nullptr);
+    if (mates.Count() == 0) return j;
+    for (std::size_t i = 0; i < mates.Count(); ++i) {
+        if (mates.MatesWhite(i)) return j;
+        const std::optional<bool> bMate = mates.MatesWithin(i, nMoves - 1);
+        if (!bMate) {
+            j.m_eVerdict = TVariantMoveVerdict::Undecided;
+            return j;
+        }
+        if (!*bMate) return j;
+    }
+    j.m_eVerdict = TVariantMoveVerdict::Passed;
+    return j;
+}
+
+}  // namespace
+
+TVariantMoveJudgement JudgeVariantMove(const std::string& sFen, int nPliesLeft, const TMove& expected,
+                                       const std::optional<TMove>& played, const std::atomic<bool>* pStop) {
+    TVariantMoveJudgement j;
+    if (played && IsSameMove(*played, expected)) {
+        j.m_eVerdict = TVariantMoveVerdict::Passed;
+        return j;
+    }
+    if (nPliesLeft < 1) {
+        j.m_eVerdict = TVariantMoveVerdict::Failed;   // no move is the program's beyond the stipulation
+        return j;
+    }
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    const bool bBlack = nPliesLeft % 2 == 0;
+    // The FEN carries castling and en-passant rights as the line left them.
+    const bool bSetUp = bBlack ? SetUpDefenceFromFen(problem, history, sFen, nPliesLeft / 2, sError)
+                               : SetUpProblemFromFen(problem, history, sFen, (nPliesLeft + 1) / 2, sError);
+    if (!bSetUp || !problem.GetPosition()) return j;
+    try {
+        const TChessboard& before = *problem.GetPosition();
+        j = bBlack ? JudgeVariantDefence(before, expected, pStop) : JudgeVariantWhiteMove(before, expected, pStop);
+    } catch (...) {
+        j.m_eVerdict = TVariantMoveVerdict::Undecided;   // a search that failed decides nothing
+    }
+    if (pStop && pStop->load()) j.m_eVerdict = TVariantMoveVerdict::Undecided;
+    return j;
 }
 
 bool RegressionWantsAllKeys(const TChessProblem& problem) noexcept {
@@ -100,8 +323,15 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
     const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage, bNarrowed);
     if (eVerdict != TRegressionVerdict::NotChecked) {
         if (eVerdict == TRegressionVerdict::Passed) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
-        return sHead + "Test #" + sId + sSuffix + " failed:\n\tfound:\n" + NumberedList(start, vFound) +
-               "\tshould be:\n" + NumberedList(start, bAnswer ? problem.m_vAnswer.m_moves : std::vector<TMove>{});
+        // The Answer is quoted as the file wrote it.
+        std::string sShould = "\n";
+        if (bAnswer) {
+            const std::vector<std::string> vTexts = AnswerTexts(problem);
+            for (std::size_t i = 0; i < vTexts.size(); ++i) sShould += std::to_string(i + 1) + ". " + vTexts[i] + "\n";
+        }
+        const std::string sFault = bAnswer ? AnswerFault(problem) : std::string();
+        return sHead + "Test #" + sId + sSuffix + " failed:" + (sFault.empty() ? "" : " " + sFault) +
+               "\n\tfound:\n" + NumberedList(start, vFound) + "\tshould be:\n" + sShould;
     }
     std::string sMoves;
     for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + MoveWithMover(start, m);
@@ -173,11 +403,16 @@ TMirroredProblem::TMirroredProblem(TChessProblem& problem) : m_problem(problem) 
     TChessboard& start = *problem.GetPosition();
     std::copy(std::begin(start.m_board), std::end(start.m_board), m_aBoard.begin());
     m_answer = problem.m_vAnswer;
+    m_answerTexts = problem.m_vAnswerTexts;
     m_variants = problem.m_mapVariants;
     m_sDescription = problem.m_sDescription;
     m_bMirroredBefore = problem.m_bMirrored;
     for (int sq = 0; sq < 64; ++sq) start.m_board[sq] = m_aBoard[std::size_t(SquareOf(7 - FileOf(sq), RankOf(sq)))];
     for (TMove& m : problem.m_vAnswer.m_moves) m = MirrorMove(m);
+    for (auto& [m, sText] : problem.m_vAnswerTexts) {
+        m = MirrorMove(m);
+        sText = MirrorAnswerText(sText);
+    }
     try {
         start.InitFromBoard(true);
         m_bOk = MirrorAllVariants(problem.m_mapVariants);
@@ -192,6 +427,7 @@ TMirroredProblem::~TMirroredProblem() {
     TChessboard& start = *m_problem.GetPosition();
     std::copy(m_aBoard.begin(), m_aBoard.end(), std::begin(start.m_board));
     m_problem.m_vAnswer = m_answer;
+    m_problem.m_vAnswerTexts = std::move(m_answerTexts);
     m_problem.m_mapVariants = std::move(m_variants);
     m_problem.m_sDescription = std::move(m_sDescription);
     m_problem.m_bMirrored = m_bMirroredBefore;

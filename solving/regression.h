@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,16 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 [[nodiscard]] TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                    int nLanguage, bool bNarrowed = false);
 
+// The problem's Answer moves as its file wrote them ("Ke1-e2", "e7:d8Q", "0-0"), in the order of
+// the Answer; a move the file gave no text (a paste) in the board's words.
+[[nodiscard]] std::vector<std::string> AnswerTexts(const TChessProblem& problem);
+
+// What is wrong with the Answer against the start position: each move that names a man not on
+// its square ("Answer Bg3-g8 names a bishop on g3, where a White queen stands"), or moves from a
+// square without a White man; empty when every move fits. An Answer with a fault fails its test
+// whatever the keys, since its squares alone would match a move the file does not name.
+[[nodiscard]] std::string AnswerFault(const TChessProblem& problem);
+
 // Whether a regression run of the problem looks for every key: it asks for all, or its Answer
 // lists more than one move (each of which the run must then prove a key).
 [[nodiscard]] bool RegressionWantsAllKeys(const TChessProblem& problem) noexcept;
@@ -46,12 +58,49 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
                                                int nLanguage, std::string_view sOrderFailure = {},
                                                bool bNarrowed = false);
 
-// The line of a main-variant check that failed: the move the variant expects from `before` and
-// the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for
-// White's follow-up). The expected move is written as the board before it reads it (no en-passant
-// capture), the found one as it was played.
-[[nodiscard]] std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before, const TMove& expected,
-                                                     const TMove& found);
+// Why a main-variant check failed: the move the variant expects from `before` and the move the
+// run played there ("Error in best defence:\n\nexpected ...\nfound ...\n" for a Black move,
+// "Error in auxMate: ..." for White's follow-up). The expected move is written as the board
+// before it reads it (no en-passant capture), or as the variant wrote it (sExpectedAsWritten)
+// when no man stands on its square; the found one as it was played.
+[[nodiscard]] std::string RegressionCheckFailure(bool bDefence, const TChessboard& before, const TMove& expected,
+                                                 const TMove& found, std::string_view sExpectedAsWritten = {});
+
+// ---- the checks of the main variant after the key ----
+// A problem with GuiCheck n (or GuiCheckBestDefence n) follows its main variant from the key: the
+// moves at places 1 to 2n (Black's defences at odd places, White's follow-ups at even ones), as
+// far as the variant and the stipulation go, each compared with the move the program plays there.
+// One past the last place compared; 1 or less: no check.
+[[nodiscard]] std::size_t VariantChecksEnd(const TChessProblem& problem, int nLanguage);
+
+enum class TVariantMoveVerdict : std::uint8_t { Passed, Failed, Undecided };
+struct TVariantMoveJudgement {
+    TVariantMoveVerdict m_eVerdict = TVariantMoveVerdict::Undecided;
+    // A defence judged: the replies that hold out longest, and White's shortest mate after them
+    // (moves; 0: a reply escapes the mate, m_vLongest holds it alone).
+    std::vector<TMove> m_vLongest;
+    int m_nMateMoves = 0;
+    bool m_bLegal = true;   // the variant's move is a legal move of the position
+};
+// The variant's move `expected` at the position of the FEN (the side to move's move, nPliesLeft
+// plies to the stipulation) against the move the program played there (none: judged alone). A
+// move the program played passes as it stands; another passes when it is as good: a defence that
+// holds out as long as the longest (or escapes the mate as the best defence does), a White move
+// that mates within the moves left. Exact searches decide; stopped (pStop) or failed: Undecided.
+// Both programs' regression runs judge the variant by this.
+[[nodiscard]] TVariantMoveJudgement JudgeVariantMove(const std::string& sFen, int nPliesLeft, const TMove& expected,
+                                                     const std::optional<TMove>& played,
+                                                     const std::atomic<bool>* pStop);
+
+// The line of a problem whose key passed and whose main-variant check failed: the verdict of the
+// problem, then why ("[tag] Test #N M0 failed: Error in best defence: ..."), sCheckFailure being
+// a RegressionCheckFailure.
+[[nodiscard]] std::string RegressionCheckFailedResultLine(const TChessProblem& problem, std::string_view sTag,
+                                                          bool bMirrored, std::string_view sCheckFailure);
+// The line of a problem whose main-variant check did not end (stopped by the time limit, or its
+// search failed): no verdict, said as such.
+[[nodiscard]] std::string RegressionCheckUndecidedLine(const TChessProblem& problem, std::string_view sTag,
+                                                       bool bMirrored, std::string_view sWhy);
 
 // Appends the text to the log in one write (opened and closed for each line; a link, FIFO or
 // folder at the name is refused); false when it cannot be written, the first failure kept.
@@ -87,6 +136,7 @@ private:
     TChessProblem& m_problem;
     std::array<std::uint8_t, 64> m_aBoard{};
     TMoveList m_answer;
+    std::vector<std::pair<TMove, std::string>> m_answerTexts;
     TVariantMap m_variants;
     std::wstring m_sDescription;
     std::uint8_t m_bMirroredBefore = 0;

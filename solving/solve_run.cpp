@@ -301,6 +301,11 @@ struct TSolveRun::TRunSteps {
         ReadDefenceFromTables(problem, params, r);
         AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
         r.m_pMates.reset();   // the defence search's register goes back to its problem
+        // A ranking the user stopped is no answer: the run ends stopped, its longest defences
+        // kept as they are, unranked, and none of them is the best.
+        if (params.m_eKind == TRunKind::BestDefence &&
+            r.m_longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped)
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
         DeductPausedTime(run, r.m_outcome);
         if (params.m_eKind == TRunKind::BestDefence) {
             // The run's time is every step's, from its start to now less the pauses, as the panel's
@@ -492,7 +497,7 @@ struct TSolveRun::TRunSteps {
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                   bAllSolutions, &run.m_bStopRequested, &run.m_nStepNodes);
+                                                   &run.m_bStopRequested, &run.m_nStepNodes, r.m_pMates.get());
         }
         // Asked for (a corner click), what the problem's file keeps of the position answers next:
         // said as stored, not searched.
@@ -550,16 +555,12 @@ struct TSolveRun::TRunSteps {
         run.m_bMateWithoutSearch = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         r.m_ucDefence = RESULT_MATE;
-        r.m_longest.m_vBest = fromRegister.m_vMoves;
-        r.m_longest.m_nMateMoves = (fromRegister.m_nMatePlies + 1) / 2;
-        r.m_longest.m_nLegalReplies = fromRegister.m_nLegalReplies;
-        r.m_longest.m_bComplete = true;
-        if (r.m_longest.m_nLegalReplies > 1 && !run.m_bStopRequested.load() && r.m_pMates) {
-            try {
-                r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*r.m_pMates);
-            } catch (...) {
-                r.m_longest.m_onlyShortMateEscape.reset();
-            }
+        bool bUndecided = false;
+        r.m_longest = LongestDefenceOfRegister(fromRegister, r.m_pMates.get(), &bUndecided);
+        if (run.m_bStopRequested.load() && (bUndecided || !r.m_pMates)) {
+            // Stopped before the reply to name first was known: nothing is named.
+            r.m_longest = TLongestDefence{};
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
         }
     }
 

@@ -50,9 +50,10 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
         } else {
             const std::uint64_t nKey = tables::GetPosTypeKey(child);
             const auto pRegister = nKey == 0 ? nullptr : map.GetOrLoad(nKey);
-            // The table knows the board only: every right the line could still hold must be gone.
-            const bool bTable = pRegister && child.OneColorPlayState() == 0 && BoardIdentifiesPosition(child) &&
-                                RemainingCastlingRights(child, true) == 0 && RemainingCastlingRights(child, false) == 0;
+            // The table knows the board only: every right the line still holds must be gone (a
+            // rook that has just reached its corner, or a right the run's position withholds,
+            // gives none).
+            const bool bTable = pRegister && HasNoCastlingOrEnPassantRights(child);
             const tables::TTableValue v = bTable ? pRegister->IsMateByIndex(child) : tables::TTableValue::Unknown();
             if (v.IsKnown()) {
                 if (v.IsMateWithin(nPliesAfter)) nMatePlies = v.Plies();

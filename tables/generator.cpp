@@ -22,7 +22,9 @@
 #include "platform/file_write.h"
 #include "platform/threads.h"
 #include "tables/generator_common.h"
+#include "platform/file_io.h"
 #include "tables/pos_type.h"
+#include "tables/sha256.h"
 
 namespace tarnwick::tables {
 
@@ -86,6 +88,147 @@ constexpr std::uint8_t kEntryBlackLost = 0x80;
 // Byte 0 of the data file of an unfinished run: entry bytes put it in the slot of index 0
 // (both kings on a1), a state map before its first byte; no finished table starts with it.
 constexpr std::uint8_t kWorkingTag = 0xA5;
+
+// What the saves of a run wrote, a line a level: "<level> <digest of the data file> <digest of
+// the values of the levels done, or - for entry bytes>" (CombinedDigest below), after a first
+// line that names the form.
+// A save writes its level's line before the data file it describes, so the lines always reach
+// the level the data file holds. A resume that finds the saved files as a save wrote them goes
+// on from them as an unbroken run would, and recomputes none of their values.
+class TLevelDigests {
+public:
+    struct TEntry {
+        int m_nLevel = 0;
+        std::string m_sData, m_sValues;  // 64 hex digits each; m_sValues "-" for entry bytes
+    };
+    static constexpr std::string_view kHead = "tarnwick level digests 1";
+
+    // The file's lines; false (sError) for a file that holds anything else or cannot be read.
+    bool Read(const std::filesystem::path& path, std::string& sError) {
+        m_aEntries.clear();
+        std::string sText, sWhy;
+        // A line a level at most: a file far longer is no file of ours.
+        platform::TReadLimits limits;
+        limits.m_nMaxBytes = std::size_t(kMostLevels + 2) * 160;
+        limits.m_nMaxLineBytes = 256;
+        const std::string sFile = "the level digests \"" + path.string() + "\"";
+        if (!platform::ReadWholeFile(path, sText, sWhy, limits)) {
+            sError = sFile + " cannot be read (" + sWhy + ")";
+            return false;
+        }
+        std::size_t nAt = 0;
+        bool bHead = true;
+        while (nAt < sText.size()) {
+            const std::size_t nEnd = sText.find('\n', nAt);
+            if (nEnd == std::string::npos) break;  // a line without its end: no save wrote it
+            const std::string_view sLine(sText.data() + nAt, nEnd - nAt);
+            nAt = nEnd + 1;
+            if (bHead) {
+                if (sLine != kHead) break;
+                bHead = false;
+                continue;
+            }
+            TEntry e;
+            if (!ParseLine(sLine, e) || (!m_aEntries.empty() && e.m_nLevel <= m_aEntries.back().m_nLevel)) {
+                bHead = true;  // marks the file damaged
+                break;
+            }
+            m_aEntries.push_back(std::move(e));
+        }
+        if (bHead || nAt != sText.size()) {
+            sError = sFile + " are damaged";
+            m_aEntries.clear();
+            return false;
+        }
+        return true;
+    }
+    bool Write(const std::filesystem::path& path, std::string& sError) const {
+        std::string s(kHead);
+        s += '\n';
+        for (const TEntry& e : m_aEntries) s += std::to_string(e.m_nLevel) + " " + e.m_sData + " " + e.m_sValues + "\n";
+        return WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(s.data()), s.size(), sError);
+    }
+    // The line of a level just done: a line of that level or above (a level redone after a resume)
+    // gives way to it.
+    void Set(int nLevel, std::string sData, std::string sValues) {
+        while (!m_aEntries.empty() && m_aEntries.back().m_nLevel >= nLevel) m_aEntries.pop_back();
+        m_aEntries.push_back({nLevel, std::move(sData), std::move(sValues)});
+    }
+    [[nodiscard]] const TEntry* Find(int nLevel) const noexcept {
+        for (const TEntry& e : m_aEntries)
+            if (e.m_nLevel == nLevel) return &e;
+        return nullptr;
+    }
+
+private:
+    static bool IsDigest(std::string_view s) noexcept {
+        return s.size() == 64 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+    static bool ParseLine(std::string_view sLine, TEntry& e) {
+        const std::size_t n1 = sLine.find(' ');
+        const std::size_t n2 = n1 == std::string_view::npos ? n1 : sLine.find(' ', n1 + 1);
+        if (n2 == std::string_view::npos || n1 == 0 || n1 > 5) return false;
+        const std::string_view sLevel = sLine.substr(0, n1), sData = sLine.substr(n1 + 1, n2 - n1 - 1),
+                               sValues = sLine.substr(n2 + 1);
+        int nLevel = 0;
+        for (const char c : sLevel) {
+            if (c < '0' || c > '9') return false;
+            nLevel = nLevel * 10 + (c - '0');
+        }
+        if (nLevel < 1 || nLevel > kMostLevels || !IsDigest(sData) || (sValues != "-" && !IsDigest(sValues)))
+            return false;
+        e = {nLevel, std::string(sData), std::string(sValues)};
+        return true;
+    }
+    std::vector<TEntry> m_aEntries;
+};
+
+// A save's digest of a file: the SHA-256 of its byte count (8 bytes, little-endian) followed by
+// the SHA-256 of each of its pieces of kDigestPiece bytes, so that the pieces are hashed side by
+// side while the run's workers wait for the save (a level of a large table would otherwise wait
+// for one thread to hash it).
+constexpr std::size_t kDigestPiece = std::size_t(4) << 20;
+using TPieceDigests = std::vector<std::array<std::uint8_t, 32>>;
+
+std::string CombinedDigest(std::uint64_t nBytes, const TPieceDigests& aPieces) {
+    TSha256 sha;
+    std::uint8_t abSize[8];
+    for (int i = 0; i < 8; ++i) abSize[i] = std::uint8_t(nBytes >> (8 * i));
+    sha.Update(abSize);
+    for (const auto& a : aPieces) sha.Update(a);
+    return DigestHex(sha.Finish());
+}
+
+// Runs fn(piece) for pieces 0 to nPieces - 1 on up to nThreads threads, the calling one among them.
+void ForEachPiece(std::size_t nPieces, std::uint32_t nThreads, const std::function<void(std::size_t)>& fn) {
+    std::atomic<std::size_t> nNext{0};
+    const auto fnWork = [&] {
+        for (std::size_t i = nNext++; i < nPieces; i = nNext++) fn(i);
+    };
+    std::vector<std::thread> aThreads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(nThreads, nPieces); ++t) aThreads.emplace_back(fnWork);
+    fnWork();
+    for (auto& thread : aThreads) thread.join();
+}
+
+// The digest of bytes in memory.
+std::string DigestOfBytes(std::span<const std::uint8_t> sp, std::uint32_t nThreads) {
+    TPieceDigests aPieces((sp.size() + kDigestPiece - 1) / kDigestPiece);
+    ForEachPiece(aPieces.size(), nThreads, [&](std::size_t i) {
+        TSha256 sha;
+        sha.Update(sp.subspan(i * kDigestPiece, std::min(kDigestPiece, sp.size() - i * kDigestPiece)));
+        aPieces[i] = sha.Finish();
+    });
+    return CombinedDigest(sp.size(), aPieces);
+}
+
+// Two-byte values as a save's digest takes them: a value above the levels done (one the next level
+// wrote before a stop) counts as none. Changes the bytes in place.
+void MaskValuesAbove(std::span<std::uint8_t> spValues, int nLevels) {
+    for (std::size_t j = 0; j + 1 < spValues.size(); j += 2)
+        if ((spValues[j] | (spValues[j + 1] << 8)) > nLevels) spValues[j] = spValues[j + 1] = 0;
+}
 
 bool IsBareKings(const TChessboard& b) noexcept {
     return (b.m_nWhiteQueens | b.m_nWhiteRooks | b.m_nWhiteBishops | b.m_nWhiteKnights | b.m_nWhitePawns |
@@ -448,20 +591,54 @@ public:
             sError = CannotWrite(m_valuesFile, m_nWriteError.load());
             return false;
         }
-        constexpr std::uint64_t kChunk = 1u << 16;
-        std::vector<std::uint8_t> aChunk;
-        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
-            const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
-            aChunk.resize(std::size_t(2 * n));
-            if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
-                sError = "cannot read \"" + m_valuesFile.string() + "\"";
-                return false;
+        // Read a piece a worker, the same read giving the digest of the values the level's save
+        // keeps (the marks are atomic: two pieces may share a byte of the map).
+        const std::uint64_t nBytes = 2 * m_nCount;
+        TPieceDigests aPieces(std::size_t((nBytes + kDigestPiece - 1) / kDigestPiece));
+        std::atomic<bool> bReadFailed{false};
+        ForEachPiece(aPieces.size(), m_nThreads, [&](std::size_t nPiece) {
+            // A worker holds a chunk of its piece at a time: the values are never held whole.
+            constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 17;
+            const std::uint64_t nPieceAt = std::uint64_t(nPiece) * kDigestPiece;
+            const std::uint64_t nPieceEnd = std::min<std::uint64_t>(nPieceAt + kDigestPiece, nBytes);
+            std::vector<std::uint8_t> aChunk;
+            TSha256 sha;
+            for (std::uint64_t nAt = nPieceAt; nAt < nPieceEnd && !bReadFailed; nAt += kChunkBytes) {
+                aChunk.resize(std::size_t(std::min(kChunkBytes, nPieceEnd - nAt)));
+                if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(nAt)) != ssize_t(aChunk.size())) {
+                    bReadFailed = true;
+                    return;
+                }
+                const std::uint64_t nFirst = nAt / 2;
+                for (std::size_t j = 0; 2 * j + 1 < aChunk.size(); ++j)
+                    if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
+                MaskValuesAbove(aChunk, nLevel);
+                sha.Update(aChunk);
             }
-            for (std::uint64_t j = 0; j < n; ++j)
-                if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
+            aPieces[nPiece] = sha.Finish();
+        });
+        if (bReadFailed) {
+            sError = "cannot read \"" + m_valuesFile.string() + "\"";
+            return false;
         }
+        m_sValuesDigest = CombinedDigest(nBytes, aPieces);
         return true;
     }
+
+    // The digests of what Save writes now: the data file, and the values of a state map as the
+    // last EnterWhite read them ("-" for entry bytes).
+    [[nodiscard]] std::string DataDigest() {
+        if (m_bStateMap) return DigestOfBytes(m_aMap, m_nThreads);
+        // Index 0 is no position: its slot carries the tag in the file (no worker runs now).
+        const std::uint8_t nSlot = m_aEntry[0];
+        m_aEntry[0] = kWorkingTag;
+        std::string s = DigestOfBytes(m_aEntry, m_nThreads);
+        m_aEntry[0] = nSlot;
+        return s;
+    }
+    // The threads that hash the pieces of a save.
+    void SetDigestThreads(std::uint32_t nThreads) noexcept { m_nThreads = std::max<std::uint32_t>(1, nThreads); }
+    [[nodiscard]] std::string ValuesDigest() const { return m_bStateMap ? m_sValuesDigest : std::string("-"); }
 
     // Saves the state after a level to the data file: the entry bytes or the state map, byte 0
     // carrying the tag of an unfinished table. Written from where they are, never copied (no
@@ -484,15 +661,25 @@ public:
     }
 
     // Takes back a saved level (nLevel levels done): the bytes are checked whole first. False
-    // (sError naming the file) for a file that no run of this layout saved.
+    // (sError naming the file) for a file that no run of this layout saved. With the digests of
+    // the saves, bDigestsHeld says whether the files are what the save of that level (or of the
+    // next, which a run ended before its level file) wrote.
     bool Restore(const std::filesystem::path& dataFile, const std::filesystem::path& valuesFile,
-                 const TLegalMarks& aLegal, int nLevel, std::string& sError) {
+                 const TLegalMarks& aLegal, int nLevel, const TLevelDigests* pDigests, bool& bDigestsHeld,
+                 std::string& sError) {
         std::vector<std::uint8_t> a;
         const std::string sFile = "\"" + dataFile.string() + "\"";
         if (!ReadWhole(dataFile, a) || a.empty() || a[0] != kWorkingTag) {
             sError = "the unfinished table " + sFile + " is unreadable or no unfinished table";
             return false;
         }
+        const TLevelDigests::TEntry* pSaved = nullptr;
+        if (pDigests) {
+            const std::string sData = DigestOfBytes(a, m_nThreads);
+            for (const int n : {nLevel, nLevel + 1})
+                if (const auto* p = pDigests->Find(n); p && p->m_sData == sData) pSaved = p;
+        }
+        bDigestsHeld = pSaved != nullptr;
         if (a.size() == m_nCount && nLevel <= kMostByteLevels) {
             for (std::uint64_t i = 1; i < m_nCount; ++i) {
                 const std::uint8_t v = a[i] & 0x7F;
@@ -505,6 +692,7 @@ public:
                     return false;
                 }
             }
+            if (pSaved && pSaved->m_sValues != "-") bDigestsHeld = false;
             a[0] = 0;
             m_aEntry = std::move(a);
             m_bStateMap = false;
@@ -519,6 +707,11 @@ public:
         if (!OpenValues(valuesFile, false, sError)) return false;
         // Every White mark has its value from a level done, every open position none, or the
         // value of the level that was being saved when the run ended.
+        // The values' digest, a piece at a time as the blocks come (a piece holds whole blocks).
+        static_assert(kDigestPiece % (2 * (1 << 16)) == 0);
+        TPieceDigests aPieces;
+        TSha256 shaPiece;
+        std::uint64_t nUnmarked = 0;  // values of a level the saved files do not hold
         constexpr std::uint64_t kBlock = 1 << 16;
         std::vector<std::uint8_t> aBuffer(std::size_t(2 * kBlock));
         for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kBlock) {
@@ -526,6 +719,15 @@ public:
             if (::pread(m_nValuesFd, aBuffer.data(), std::size_t(2 * n), off_t(2 * nFirst)) != ssize_t(2 * n)) {
                 sError = "cannot read \"" + valuesFile.string() + "\"";
                 return false;
+            }
+            if (pSaved) {
+                std::vector<std::uint8_t> aMasked(aBuffer.begin(), aBuffer.begin() + std::ptrdiff_t(2 * n));
+                MaskValuesAbove(aMasked, pSaved->m_nLevel);
+                shaPiece.Update(aMasked);
+                if ((2 * (nFirst + n)) % kDigestPiece == 0 || nFirst + n == m_nCount) {
+                    aPieces.push_back(shaPiece.Finish());
+                    shaPiece = TSha256();
+                }
             }
             for (std::uint64_t k = 0; k < n; ++k) {
                 const std::uint64_t i = nFirst + k;
@@ -540,9 +742,13 @@ public:
                 // A mark of the level after the saved one would read as an earlier mate: the
                 // level is redone and marks it again.
                 if (bWhite && int(v) == nLevel + 1) m_aMap[std::size_t(1 + i / 4)] &= std::uint8_t(~(1u << (2 * (i % 4))));
+                if (i > 0 && v != 0 && !MapBit(i, 1)) ++nUnmarked;
             }
         }
-        return true;
+        if (pSaved && CombinedDigest(2 * m_nCount, aPieces) != pSaved->m_sValues) bDigestsHeld = false;
+        // The values the level after the saved one wrote before the run ended go: the level is
+        // redone, and what it marks must be its own values alone.
+        return nUnmarked == 0 || ClearUnmarkedValues(sError);
     }
 
     // Entry bytes only: the finished values, open positions being no mate, one byte wide (the
@@ -716,6 +922,30 @@ private:
         }
         return true;
     }
+    // Every value of the values file without its White mark made 0.
+    bool ClearUnmarkedValues(std::string& sError) {
+        constexpr std::uint64_t kBlock = 1 << 16;
+        std::vector<std::uint8_t> aBuffer(std::size_t(2 * kBlock));
+        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kBlock) {
+            const std::uint64_t n = std::min(kBlock, m_nCount - nFirst);
+            const std::size_t nBytes = std::size_t(2 * n);
+            if (::pread(m_nValuesFd, aBuffer.data(), nBytes, off_t(2 * nFirst)) != ssize_t(nBytes)) {
+                sError = "cannot read \"" + m_valuesFile.string() + "\"";
+                return false;
+            }
+            bool bChanged = false;
+            for (std::uint64_t k = 0; k < n; ++k)
+                if (nFirst + k > 0 && (aBuffer[2 * k] | aBuffer[2 * k + 1]) != 0 && !MapBit(nFirst + k, 1)) {
+                    aBuffer[2 * k] = aBuffer[2 * k + 1] = 0;
+                    bChanged = true;
+                }
+            if (bChanged && ::pwrite(m_nValuesFd, aBuffer.data(), nBytes, off_t(2 * nFirst)) != ssize_t(nBytes)) {
+                sError = CannotWrite(m_valuesFile, errno);
+                return false;
+            }
+        }
+        return true;
+    }
     bool WriteValues(const std::vector<std::pair<std::uint64_t, TValue>>& aValues, std::string& sError) {
         for (const auto& [i, v] : aValues) {
             const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
@@ -741,20 +971,23 @@ private:
     int m_nValuesFd = -1;
     std::atomic<bool> m_bWriteFailed{false};
     std::atomic<int> m_nWriteError{0};
+    std::string m_sValuesDigest;  // of the values as the last EnterWhite read them
+    std::uint32_t m_nThreads = 1;  // that hash the pieces of a save
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
 bool WriteCopiesOfFile(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nBytes,
                        std::uint32_t nWidth, std::uint32_t nFlags, bool bCombination, TTableCopies eCopies,
-                       std::string& sError) {
+                       std::string& sError, const std::atomic<bool>* pbStop) {
     if (eCopies == TTableCopies::None || nBytes == 0)
-        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError);
+        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError, pbStop);
     TReadOnlyMapping mapping;
     if (!mapping.Map(dataFile, nBytes)) {
         sError = "cannot read back \"" + dataFile.string() + "\"";
         return false;
     }
-    return WriteRandomAccessCopies(dataFile, sPosType, mapping.Bytes(), nWidth, nFlags, bCombination, eCopies, sError);
+    return WriteRandomAccessCopies(dataFile, sPosType, mapping.Bytes(), nWidth, nFlags, bCombination, eCopies, sError,
+                                   pbStop);
 }
 
 std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {
@@ -786,6 +1019,7 @@ TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType) 
     files.m_levelFile = WithSuffix(files.m_dataFile, ".iter");
     files.m_marker = WithSuffix(files.m_dataFile, ".SAVE_PENDING");
     files.m_valuesFile = WithSuffix(files.m_dataFile, ".details");
+    files.m_digestFile = WithSuffix(files.m_dataFile, ".iter.sha256");
     return files;
 }
 
@@ -801,7 +1035,8 @@ namespace {
 
 void RemoveRunFiles(const TRunFiles& files) {
     std::error_code ec;
-    for (const auto* p : {&files.m_marker, &files.m_levelFile, &files.m_valuesFile}) std::filesystem::remove(*p, ec);
+    for (const auto* p : {&files.m_marker, &files.m_levelFile, &files.m_valuesFile, &files.m_digestFile})
+        std::filesystem::remove(*p, ec);
 }
 
 // Temporary files a writer of this data file or its copies left when it was killed: "<file>.tmp<pid>"
@@ -817,10 +1052,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& dataFile) {
         const std::string sPid = sName.substr(nAt + 4);
         if (sPid.size() > 9 || !std::all_of(sPid.begin(), sPid.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        // Only temporaries of the data file itself, its copies or its manifests.
+        // Only temporaries of the data file itself, its copies, its manifests or its run's level
+        // and digest files.
         const std::string sOf = sName.substr(0, nAt);
         if (sOf != sStem && sOf != sStem + ".manifest" && sOf != sStem + ".lz4" && sOf != sStem + ".lz4.manifest" &&
-            sOf != sStem + ".packed.lzw" && sOf != sStem + ".packed.lzw.manifest")
+            sOf != sStem + ".packed.lzw" && sOf != sStem + ".packed.lzw.manifest" && sOf != sStem + ".iter" &&
+            sOf != sStem + ".iter.sha256")
             continue;
         const pid_t nPid = pid_t(std::stol(sPid));
         if (nPid != ::getpid() && nPid > 0 && (::kill(nPid, 0) == 0 || errno != ESRCH)) continue;
@@ -842,7 +1079,7 @@ bool HasCopy(const std::filesystem::path& copy) {
 // manifest and before its copies were done left them missing or without manifests; they are
 // made again from the data file once its manifest holds. Stale temporaries go either way.
 bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::string& sPosType, TTableCopies eCopies,
-                         std::string& sError) {
+                         std::string& sError, const std::atomic<bool>* pbStop) {
     RemoveStaleTemporaries(dataFile);
     const bool bMissing = (WantsLz4Copy(eCopies, sPosType) && !HasCopy(Lz4CopyOf(dataFile))) ||
                           (WantsPackedLzwCopy(eCopies, sPosType) && !HasCopy(PackedLzwCopyOf(dataFile)));
@@ -854,7 +1091,7 @@ bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::strin
     if (!oManifest) return false;
     const auto oLayout = TIndexLayout::Create(sPosType, (nFlags & kFlagCombination) != 0);
     return WriteCopiesOfFile(dataFile, sPosType, oManifest->m_nSize, oManifest->m_nWidth, oManifest->m_nFlags,
-                             oLayout && oLayout->UsesCombinationMapping(), eCopies, sError);
+                             oLayout && oLayout->UsesCombinationMapping(), eCopies, sError, pbStop);
 }
 
 // The plain data files of the type that have a manifest beside them (whether it holds is
@@ -912,6 +1149,13 @@ struct TGeneration {
     std::uint32_t m_nThreads = 1;
     TRunFiles m_files;
     int m_nSaved = 0;   // the levels an unfinished run left saved
+    // The digests of the levels saved. A run kept them from its first level on, or took up saved
+    // levels whose digests held: its values then rest on nothing outside its own hands. Saved
+    // levels without digests (a run of an older build) are taken up, and the finished table is
+    // checked whole by recomputing it; such a run keeps no digests, as it cannot vouch for what
+    // it started from.
+    TLevelDigests m_digests;
+    bool m_bKeepsDigests = true;
     int m_nLongestFound = 0;   // the last level of this run that found a White mate
     // The finished values: streamed to the data file (a state map) or held in m_aBytes.
     bool m_bStreamed = false;
@@ -927,6 +1171,7 @@ bool LoadSuccessorTables(TGeneration& g) {
     for (const auto& [k, p] : g.m_ctx.m_successors)
         g.m_nLongestSuccessor = std::max<int>(g.m_nLongestSuccessor, p->LongestMateMoves());
     g.m_nThreads = std::max<std::uint32_t>(1, g.m_options.m_nThreads);
+    g.m_state.SetDigestThreads(g.m_nThreads);
     return true;
 }
 
@@ -998,9 +1243,30 @@ bool TakeUpUnfinishedRun(TGeneration& g) {
             if (!in.read(reinterpret_cast<char*>(aTag.data()), 1) || aTag[0] != kWorkingTag) {
                 RemoveRunFiles(files);
                 nSaved = 0;
-            } else if (!g.m_state.Restore(files.m_dataFile, files.m_valuesFile, g.m_aLegal, nSaved, result.m_sError)) {
-                result.m_sError = sPosType + ": " + result.m_sError + "; --restart starts over";
-                return false;
+            } else {
+                // Saved levels whose digests hold are taken on their word. Without digests (an
+                // older build's run), or with digests that do not hold (damaged, or left by a run
+                // of another build), the levels are taken up all the same and the finished table
+                // is recomputed whole, as it always was.
+                const bool bHasDigests = std::filesystem::exists(std::filesystem::symlink_status(files.m_digestFile, ec));
+                std::string sDigestsWhy;
+                const bool bDigestsRead = bHasDigests && g.m_digests.Read(files.m_digestFile, sDigestsWhy);
+                // A stop during the read of the digests ends the run as any stop does.
+                if (bHasDigests && !bDigestsRead &&
+                    ((g.m_options.m_pbStop && g.m_options.m_pbStop->load()) || platform::IsReadStopRequested())) {
+                    result.m_bStopped = true;
+                    return false;
+                }
+                bool bDigestsHeld = false;
+                if (!g.m_state.Restore(files.m_dataFile, files.m_valuesFile, g.m_aLegal, nSaved,
+                                       bDigestsRead ? &g.m_digests : nullptr, bDigestsHeld, result.m_sError)) {
+                    result.m_sError = sPosType + ": " + result.m_sError + "; --restart starts over";
+                    return false;
+                }
+                // Digests that vouch for nothing go: a run that cannot vouch for what it started
+                // from keeps none.
+                g.m_bKeepsDigests = bDigestsHeld;
+                if (!bDigestsHeld && bHasDigests) std::filesystem::remove(files.m_digestFile, ec);
             }
         }
     }
@@ -1037,19 +1303,26 @@ bool SaveLevel(TGeneration& g, int nDone) {
         return false;
     }
     if (!fnStep(TSaveStep::MarkerMade)) return false;
-    std::error_code ec;
     // A save that could not write leaves the files of the level before it whole (each is
-    // replaced by a rename), so no marker stays behind to make them look half-saved.
-    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) {
+    // replaced by a rename), so no marker stays behind to make them look half-saved; before any
+    // level was saved, no digests stay either.
+    const auto fnFailed = [&] {
+        std::error_code ec;
         std::filesystem::remove(files.m_marker, ec);
+        if (!std::filesystem::exists(files.m_levelFile, ec)) std::filesystem::remove(files.m_digestFile, ec);
         return false;
+    };
+    // The level's digest goes first: the digests always reach the level the data file holds.
+    if (g.m_bKeepsDigests) {
+        g.m_digests.Set(nDone, g.m_state.DataDigest(), g.m_state.ValuesDigest());
+        if (!g.m_digests.Write(files.m_digestFile, result.m_sError)) return fnFailed();
     }
+    if (!fnStep(TSaveStep::DigestWritten)) return false;
+    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) return fnFailed();
     if (!fnStep(TSaveStep::DataWritten)) return false;
-    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) {
-        std::filesystem::remove(files.m_marker, ec);
-        return false;
-    }
+    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return fnFailed();
     if (!fnStep(TSaveStep::LevelWritten)) return false;
+    std::error_code ec;
     std::filesystem::remove(files.m_marker, ec);
     return fnStep(TSaveStep::Done);
 }
@@ -1199,8 +1472,8 @@ bool TakeFinalValues(TGeneration& g) {
     return true;
 }
 
-// A table continued from saved files rests on files that were outside this run's
-// hands: it gets its manifest only when every value agrees with its recomputation.
+// A table continued from saved files without digests rests on files that were outside this
+// run's hands: it gets its manifest only when every value agrees with its recomputation.
 // A written table is checked as read in place; until it has its manifest it is not
 // used, and a later --resume finds no unfinished table to continue and starts over.
 bool VerifyContinuedTable(TGeneration& g) {
@@ -1232,6 +1505,13 @@ bool VerifyContinuedTable(TGeneration& g) {
     return true;
 }
 
+// A copy the stop ended: the table stands (its data file and manifest are written) and the next
+// run makes the copy (RemakeMissingCopies); the run says it was stopped. Always false.
+bool CopiesStopped(TGeneration& g) {
+    if (g.m_options.m_pbStop && g.m_options.m_pbStop->load()) g.m_result.m_bStopped = true;
+    return false;
+}
+
 // The data file first, then its manifest, then the run's working files: a run broken in
 // between leaves a table that is not used until it is verified, or made anew. Then the copies,
 // and the register takes the values.
@@ -1252,15 +1532,17 @@ bool WriteFinishedTable(TGeneration& g) {
     if (g.m_bStreamed) {
         // The copies read the written file through a mapping, so its pages stay the kernel's.
         if (!WriteCopiesOfFile(files.m_dataFile, g.m_sPosType, nCount * g.m_nWidth, g.m_nWidth, g.m_nFlags,
-                               g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
-            return false;
+                               g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError,
+                               g.m_options.m_pbStop))
+            return CopiesStopped(g);
         // Entered as a load within the map's budget would take it: in memory when there is
         // room, otherwise read in place.
         if (!g.m_pRegister->LoadFile(files.m_dataFile, g.m_map.LoadPolicy(), result.m_sError)) return false;
     } else {
         if (!WriteRandomAccessCopies(files.m_dataFile, g.m_sPosType, g.m_aBytes, g.m_nWidth, g.m_nFlags,
-                                     g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
-            return false;
+                                     g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError,
+                                     g.m_options.m_pbStop))
+            return CopiesStopped(g);
         g.m_pRegister->AttachValues(std::move(g.m_aBytes), files.m_dataFile);
     }
     return true;
@@ -1289,7 +1571,9 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     if (!RunLevels(g)) return false;
     ReportPhase(g, TGeneratorPhase::Writing);
     if (!TakeFinalValues(g)) return false;
-    if (g.m_nSaved > 0) {
+    // Saved levels that their digests vouched for need no check: the run went on from what an
+    // unbroken run held at that level.
+    if (g.m_nSaved > 0 && !g.m_bKeepsDigests) {
         ReportPhase(g, TGeneratorPhase::Verifying);
         if (!VerifyContinuedTable(g)) return false;
         ReportPhase(g, TGeneratorPhase::Writing);
@@ -1373,7 +1657,8 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
                     (std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec)) &&
                     CheckPlainTableManifest(path, s, sWhy))
                     RemoveRunFiles(files);
-                if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError)) {
+                if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError, options.m_pbStop)) {
+                    if (options.m_pbStop && options.m_pbStop->load()) result.m_bStopped = true;
                     result.m_sError = s + ": " + result.m_sError;
                     result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
                     return result;
@@ -1559,7 +1844,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     }
     // Copies a killed generation never finished are made from the verified data file.
     for (const auto& path : PlainFilesWithManifests(map.Folders(), *oPosType))
-        if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError)) return result;
+        if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError, options.m_pbStop)) return result;
     result.m_bOk = true;
     return result;
 }

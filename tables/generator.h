@@ -50,7 +50,7 @@ struct TGeneratorProgress {
 enum class TContinuation : std::uint8_t { Refuse, Resume, Restart };
 
 // The steps of a level's save, in order.
-enum class TSaveStep : std::uint8_t { MarkerMade, DataWritten, LevelWritten, Done };
+enum class TSaveStep : std::uint8_t { MarkerMade, DigestWritten, DataWritten, LevelWritten, Done };
 
 struct TGeneratorOptions {
     std::uint32_t m_nThreads = 1;
@@ -83,12 +83,15 @@ struct TGeneratorRunControl {
 
 // The files of a run of a type: the data file holds the unfinished table between levels (its
 // first byte then tags it as such), the level file the last level saved, the marker exists
-// while a save is under way, the values file holds a state-map run's values.
+// while a save is under way, the values file holds a state-map run's values, the digest file
+// the SHA-256 of what each level's save wrote (a resume checks the saved files by it instead of
+// recomputing the table).
 struct TRunFiles {
     std::filesystem::path m_dataFile;    // <...>.precalc
     std::filesystem::path m_levelFile;   // + ".iter"
     std::filesystem::path m_marker;      // + ".SAVE_PENDING"
     std::filesystem::path m_valuesFile;  // + ".details"
+    std::filesystem::path m_digestFile;  // + ".iter.sha256"
 };
 [[nodiscard]] TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType);
 // The level an unfinished run saved in its level file: 0 without one, -1 for one that is damaged.

@@ -76,10 +76,16 @@ std::size_t WriteSequence(TByteBuffer& aOut, std::span<const std::uint8_t> spLit
     return n;
 }
 
-bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlavourConstants& k, bool bShrink) {
+// Input bytes between two looks at a watched packing's stop: a few milliseconds of work.
+constexpr std::uint64_t kWatchEvery = std::uint64_t{64} << 10;
+
+bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlavourConstants& k, bool bShrink,
+              const TPackWatch& watch = {}) {
     aOut.clear();
     const std::uint64_t n = spIn.size();
     if (n > kMaxInput) return false;
+    const bool bWatched = watch.m_pbStop != nullptr || watch.m_pnPacked != nullptr;
+    std::uint64_t nNextLook = bWatched ? kWatchEvery : ~std::uint64_t{0}, nTold = 0;
     // Worst case: all literals, one length byte per 255 literals from 15 on.
     aOut.reserve(std::max<std::size_t>(n * 105 / 100 + 16, 16 + 1 + n + n / 255 + 2));
     aOut.insert(aOut.end(), {'L', 'Z', '4', std::uint8_t(k.m_chTag)});
@@ -91,6 +97,15 @@ bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlav
     const std::uint8_t* p = spIn.data();
     std::uint64_t nPos = 0, nAnchor = 0, nHashed = 0, nPurged = 0;
     while (nPos < n) {
+        if (nPos >= nNextLook) {
+            nNextLook = nPos + kWatchEvery;
+            if (watch.m_pnPacked) watch.m_pnPacked->fetch_add(nPos - nTold, std::memory_order_relaxed);
+            nTold = nPos;
+            if (watch.m_pbStop && watch.m_pbStop->load(std::memory_order_relaxed)) {
+                aOut = {};
+                return false;
+            }
+        }
         if (nPos > 0) {
             for (; nHashed < nPos; ++nHashed) {
                 if (nHashed + 4 > n) continue;
@@ -136,6 +151,7 @@ bool Compress(std::span<const std::uint8_t> spIn, TByteBuffer& aOut, const TFlav
         }
     }
     WriteSequence(aOut, spIn.subspan(nAnchor), 0, 0, k.m_bFarMatches);
+    if (watch.m_pnPacked) watch.m_pnPacked->fetch_add(n - nTold, std::memory_order_relaxed);
     if (aOut.size() > kMaxInput) {
         aOut = {};
         return false;
@@ -191,6 +207,12 @@ bool PackLZ4e(std::span<const std::uint8_t> spInput, TByteBuffer& aOut) {
 }
 bool PackLZ4eBucket(std::span<const std::uint8_t> spInput, TByteBuffer& aOut) {
     return Compress(spInput, aOut, kExtended, false);
+}
+bool PackLZ4Watched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch) {
+    return Compress(spInput, aOut, kStandard, true, watch);
+}
+bool PackLZ4eWatched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch) {
+    return Compress(spInput, aOut, kExtended, true, watch);
 }
 
 bool IsLZ4ContainerTag(std::span<const std::uint8_t> spBytes) noexcept {

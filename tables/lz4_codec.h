@@ -28,6 +28,7 @@
 // container, a match reaching before the output, output beyond or short of the header's
 // unpacked size, a multi-chunk container without chunks.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,17 @@ std::size_t WriteLZ4eSequence(TByteBuffer& aOut, std::span<const std::uint8_t> s
 [[nodiscard]] bool PackLZ4e(std::span<const std::uint8_t> spInput, TByteBuffer& aOut);
 // As PackLZ4e, keeping the output's spare capacity (the bucketed file writer reuses it).
 [[nodiscard]] bool PackLZ4eBucket(std::span<const std::uint8_t> spInput, TByteBuffer& aOut);
+
+// What a long packing looks at as it goes, after every 64 KiB of input (a few milliseconds):
+// a stop that another thread may set, which ends the packing (false, aOut empty), and a count
+// that grows by the input bytes packed (by all of them once the packing has ended). Either
+// may be null.
+struct TPackWatch {
+    const std::atomic<bool>* m_pbStop = nullptr;
+    std::atomic<std::uint64_t>* m_pnPacked = nullptr;
+};
+[[nodiscard]] bool PackLZ4Watched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch);
+[[nodiscard]] bool PackLZ4eWatched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch);
 
 // Whether the first four bytes are a container tag (single block or multi-chunk).
 [[nodiscard]] bool IsLZ4ContainerTag(std::span<const std::uint8_t> spBytes) noexcept;

@@ -80,6 +80,100 @@ bool PackLZ4Chunked(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, st
     return true;
 }
 
+TPackEnd PackLZ4Blocks(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std::uint32_t nThreads,
+                       const std::function<bool()>& fnStop, const std::function<void(std::uint64_t nPacked)>& fnProgress,
+                       std::uint64_t nBlockBytes) {
+    aOut.clear();
+    if (spInput.size() > 0xFFFFFFFFull || nBlockBytes == 0) return TPackEnd::Failed;
+    const std::uint64_t nSize = spInput.size();
+    // Below the size the chunked container starts at, one container, as PackLZ4Buffer makes it.
+    const bool bChunked = nSize >= kChunkedPackingFrom;
+    const std::uint64_t nBlocks = bChunked ? (nSize + nBlockBytes - 1) / nBlockBytes : 1;
+    if (nBlocks > 0xFFFFFFFFull) return TPackEnd::Failed;
+    if (nThreads == 0) nThreads = platform::GetPhysicalCoreCount();
+    nThreads = std::uint32_t(std::clamp<std::uint64_t>(nBlocks, 1, std::max<std::uint32_t>(nThreads, 1)));
+    const auto Block = [&](std::uint64_t j) {
+        const std::uint64_t nBegin = bChunked ? j * nBlockBytes : 0;
+        const std::uint64_t nEnd = bChunked ? std::min(nSize, nBegin + nBlockBytes) : nSize;
+        return spInput.subspan(std::size_t(nBegin), std::size_t(nEnd - nBegin));
+    };
+    std::vector<TByteBuffer> aaBlocks;
+    try {
+        aaBlocks.resize(std::size_t(nBlocks));
+    } catch (const std::bad_alloc&) {
+        return TPackEnd::Failed;
+    }
+    std::atomic<bool> bStop{false}, bFailed{false};
+    std::atomic<std::uint64_t> nNext{0}, nPacked{0};
+    const auto fnWork = [&] {
+        for (std::uint64_t j = nNext++; j < nBlocks && !bStop.load(); j = nNext++) {
+            bool bOk = false;
+            try {
+                bOk = PackLZ4Watched(Block(j), aaBlocks[std::size_t(j)], TPackWatch{&bStop, &nPacked});
+            } catch (const std::bad_alloc&) {
+            }
+            // A block that could not be packed fails the whole: the others end too.
+            if (!bOk && !bStop.load()) {
+                bFailed = true;
+                bStop = true;
+            }
+        }
+    };
+    std::vector<platform::TThread> aThreads;
+    aThreads.reserve(nThreads);
+    for (std::uint32_t t = 0; t < nThreads; ++t) {
+        try {
+            aThreads.emplace_back(fnWork);
+        } catch (const std::system_error&) {
+            break;  // the threads started take every block between them
+        }
+    }
+    if (aThreads.empty()) {
+        // No thread to be had: the blocks are packed here, the stop asked between them.
+        for (std::uint64_t j = 0; j < nBlocks && !bFailed; ++j) {
+            if (fnStop && fnStop()) return TPackEnd::Stopped;
+            if (!PackLZ4(Block(j), aaBlocks[std::size_t(j)])) bFailed = true;
+            if (fnProgress) fnProgress(std::min<std::uint64_t>(nSize, (j + 1) * nBlockBytes));
+        }
+    }
+    bool bStopAsked = false;
+    for (auto& thread : aThreads) {
+        while (!thread.Join(10)) {
+            if (fnProgress) fnProgress(nPacked.load(std::memory_order_relaxed));
+            if (!bStopAsked && fnStop && fnStop()) {
+                bStopAsked = true;
+                bStop = true;
+            }
+        }
+    }
+    if (bStopAsked) return TPackEnd::Stopped;
+    if (bFailed) return TPackEnd::Failed;
+    if (fnProgress) fnProgress(nSize);
+    if (!bChunked) {
+        aOut = std::move(aaBlocks.front());
+        return TPackEnd::Packed;
+    }
+    std::uint64_t nTotal = 0;
+    for (const auto& a : aaBlocks) nTotal += a.size();
+    if (nTotal > 0xFFFFFFFFull) return TPackEnd::Failed;
+    try {
+        aOut.reserve(std::size_t(nTotal + kChunkedHeaderBytes));
+        aOut.insert(aOut.end(), {'l', 'z', '4', ' '});
+        AppendLE<std::uint32_t>(aOut, std::uint32_t(nSize));
+        AppendLE<std::uint32_t>(aOut, std::uint32_t(nTotal));
+        AppendLE<std::uint32_t>(aOut, std::uint32_t(nBlocks));
+        aOut.resize(kChunkedHeaderBytes, 0);
+        for (auto& a : aaBlocks) {
+            aOut.insert(aOut.end(), a.begin(), a.end());
+            a = {};  // each block's memory goes as soon as it is copied
+        }
+    } catch (const std::bad_alloc&) {
+        aOut = {};
+        return TPackEnd::Failed;
+    }
+    return TPackEnd::Packed;
+}
+
 bool PackLZ4Buffer(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std::uint32_t nCores) {
     if (spInput.size() > 0xFFFFFFFFull) {
         aOut.clear();
@@ -90,18 +184,32 @@ bool PackLZ4Buffer(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std
     return PackLZ4(spInput, aOut);
 }
 
-bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path) {
+bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path,
+                    const std::atomic<bool>* pbStop) {
+    const auto fnStopped = [pbStop] { return pbStop != nullptr && pbStop->load(std::memory_order_relaxed); };
     TByteBuffer a;
-    if (!PackLZ4e(spInput, a) || a.empty()) {
-        errno = 0;
+    if (!PackLZ4eWatched(spInput, a, TPackWatch{pbStop, nullptr}) || a.empty()) {
+        errno = fnStopped() ? ECANCELED : 0;
         return false;
     }
     // A link at the name is refused, not written through; a FIFO is refused without waiting.
     TFilePtr pFile(platform::OpenFileStream(path, platform::TWriteMode::Truncate));
     if (!pFile) return false;
     errno = 0;
-    bool bOk = std::fwrite(a.data(), 1, a.size(), pFile.get()) == a.size();
-    int nError = bOk ? 0 : errno;
+    // A MiB at a time, so that a stop ends a write of gigabytes as soon as one of a few bytes.
+    bool bOk = true;
+    int nError = 0;
+    for (std::size_t nAt = 0; bOk && nAt < a.size();) {
+        if (fnStopped()) {
+            bOk = false;
+            nError = ECANCELED;
+            break;
+        }
+        const std::size_t n = std::min<std::size_t>(a.size() - nAt, std::size_t{1} << 20);
+        bOk = std::fwrite(a.data() + nAt, 1, n, pFile.get()) == n;
+        nError = bOk ? 0 : errno;
+        nAt += n;
+    }
     if (std::fclose(pFile.release()) != 0 && bOk) {
         bOk = false;
         nError = errno;

@@ -17,9 +17,11 @@
 // A ".packed.lz4" name may also hold a single extended container (tag at offset 0); the
 // readers tell the two apart by where the tag stands.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <span>
@@ -42,9 +44,26 @@ bool PackLZ4ChunkProc(std::span<const std::uint8_t> spChunk, TByteBuffer& aOut, 
 // core (nCores 0: ask the system); smaller ones give one "LZ4 " container.
 [[nodiscard]] bool PackLZ4Buffer(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std::uint32_t nCores = 0);
 
+// Packs a buffer block by block, so that a stop ends the packing within moments however large
+// the buffer: an input below 2 MiB gives one "LZ4 " container, a larger one a multi-chunk
+// "lz4 " container whose chunks are blocks of nBlockBytes (the last holds the rest), packed by
+// nThreads threads that take the blocks in turn (0: the physical cores). The calling thread
+// meanwhile asks fnStop about every 10 ms (true ends the packing: Stopped) and tells
+// fnProgress, when set, how many input bytes are packed so far. Stopped and Failed leave aOut
+// empty. The readers of both containers take either.
+inline constexpr std::uint64_t kPackBlockBytes = std::uint64_t{4} << 20;
+enum class TPackEnd : std::uint8_t { Packed, Stopped, Failed };
+[[nodiscard]] TPackEnd PackLZ4Blocks(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std::uint32_t nThreads,
+                                     const std::function<bool()>& fnStop,
+                                     const std::function<void(std::uint64_t nPacked)>& fnProgress = {},
+                                     std::uint64_t nBlockBytes = kPackBlockBytes);
+
 // Writes one "LZ4e" container of the input; never leaves a short file behind. A failed write
-// leaves its reason in errno (0 when the packing itself failed).
-[[nodiscard]] bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path);
+// leaves its reason in errno (0 when the packing itself failed). *pbStop, when given, is looked
+// at while the input is packed and between the MiB written: once set, the packing or the write
+// ends, the file is removed and errno is ECANCELED.
+[[nodiscard]] bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path,
+                                  const std::atomic<bool>* pbStop = nullptr);
 
 // Packs nRawSize bytes from the source, 16 MiB at a time, into a bucketed file, rewriting
 // "<path>.log" after every bucket with the progress line. False on any failure (the

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include "tables/lz4_codec.h"
@@ -44,13 +45,17 @@ bool Publish(const std::filesystem::path& tmp, const std::filesystem::path& copy
     return true;
 }
 
+bool Stopped(const std::atomic<bool>* pbStop) { return pbStop != nullptr && pbStop->load(std::memory_order_relaxed); }
+
+std::string StoppedText(const std::filesystem::path& copy) { return "the writing of " + Quoted(copy) + " was stopped"; }
+
 bool WriteLz4Copy(const std::filesystem::path& copy, const std::string& sPosType, std::span<const std::uint8_t> sp,
-                  std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
+                  std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError, const std::atomic<bool>* pbStop) {
     const auto tmp = WithSuffix(copy, ".tmp" + std::to_string(::getpid()));
-    if (!PackToLZ4eFile(sp, tmp)) {
+    if (!PackToLZ4eFile(sp, tmp, pbStop)) {
         const int nError = errno;
         RemoveQuietly(tmp);
-        sError = CannotWrite(copy, nError);
+        sError = nError == ECANCELED && Stopped(pbStop) ? StoppedText(copy) : CannotWrite(copy, nError);
         return false;
     }
     // Read back through a mapping and compared as it is decoded: no second copy of the values.
@@ -58,9 +63,10 @@ bool WriteLz4Copy(const std::filesystem::path& copy, const std::string& sPosType
     std::string sRead;
     const bool bSame = mapping.Map(tmp) ? CompareLZ4Container(mapping.Bytes(), sp, sRead)
                                         : (sRead = "cannot be read", false);
-    if (!bSame) {
+    if (!bSame || Stopped(pbStop)) {
         RemoveQuietly(tmp);
-        sError = Quoted(copy) + " does not read back as the values written" + (sRead.empty() ? "" : ": " + sRead);
+        sError = bSame ? StoppedText(copy)
+                       : Quoted(copy) + " does not read back as the values written" + (sRead.empty() ? "" : ": " + sRead);
         return false;
     }
     return Publish(tmp, copy, sPosType, sp.size() / nWidth, nWidth, nFlags, sError);
@@ -114,6 +120,15 @@ bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string
                               sError);
 }
 
+bool WriteLz4Copy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                  std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
+    if (nWidth == 0 || spValues.size() % nWidth != 0) {
+        sError = "values of " + sPosType + " of a width other than their table's";
+        return false;
+    }
+    return WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError, nullptr);
+}
+
 std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile) { return WithSuffix(dataFile, ".lz4"); }
 std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile) {
     return WithSuffix(dataFile, ".packed.lzw");
@@ -137,18 +152,29 @@ void RemoveRandomAccessCopies(const std::filesystem::path& dataFile) {
 
 bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::string& sPosType,
                              std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
-                             bool bCombination, TTableCopies eCopies, std::string& sError) {
+                             bool bCombination, TTableCopies eCopies, std::string& sError,
+                             const std::atomic<bool>* pbStop) {
     RemoveRandomAccessCopies(dataFile);
     if (eCopies == TTableCopies::None) return true;
     if (nWidth == 0 || spValues.size() % nWidth != 0) {
         sError = "values of " + sPosType + " of a width other than their table's";
         return false;
     }
-    if (WantsLz4Copy(eCopies, sPosType) && !WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError))
+    if (WantsLz4Copy(eCopies, sPosType) &&
+        !WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError, pbStop))
         return false;
-    if (WantsPackedLzwCopy(eCopies, sPosType) &&
-        !WritePackedLzwCopy(dataFile, PackedLzwCopyOf(dataFile), sPosType, spValues, nWidth, nFlags, bCombination,
-                            sError)) {
+    if (!WantsPackedLzwCopy(eCopies, sPosType)) return true;
+    const std::filesystem::path packed = PackedLzwCopyOf(dataFile);
+    if (Stopped(pbStop)) {
+        sError = StoppedText(packed);
+        return false;
+    }
+    if (!WritePackedLzwCopy(dataFile, packed, sPosType, spValues, nWidth, nFlags, bCombination, sError)) return false;
+    // Stopped while it was made: the copy goes again, as if it had not been made.
+    if (Stopped(pbStop)) {
+        RemoveQuietly(ManifestPathOf(packed));
+        RemoveQuietly(packed);
+        sError = StoppedText(packed);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 //                             in memory or straight from the file.
 // Each copy gets its own manifest, so the loader trusts it exactly as it trusts the data file.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -33,10 +34,18 @@ void RemoveRandomAccessCopies(const std::filesystem::path& dataFile);
 // and compared with the values as it is decoded (the LZ4 copy through a read-only mapping, the
 // packed copy a block at a time from its file, so no second copy of the values is held), then
 // renamed and given its manifest. A copy that fails
-// leaves nothing behind; false with sError naming the copy and the fault.
+// leaves nothing behind; false with sError naming the copy and the fault. *pbStop, when given,
+// ends the writing once it is set (within moments while the ".lz4" copy is packed or written,
+// between the steps of the packed copy): false, sError "the writing of COPY was stopped", no
+// copy left behind.
 bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::string& sPosType,
                              std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,
-                             bool bCombination, TTableCopies eCopies, std::string& sError);
+                             bool bCombination, TTableCopies eCopies, std::string& sError,
+                             const std::atomic<bool>* pbStop = nullptr);
+
+// Writes the ".lz4" copy alone (checked and given its manifest as above); the other copy stays.
+bool WriteLz4Copy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                  std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError);
 
 // Writes the packed LZW copy alone (checked and given its manifest as above).
 bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string& sPosType,

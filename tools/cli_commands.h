@@ -1,14 +1,18 @@
 #pragma once
 // The sub-command table of tarnwick-cli. A sub-command file registers itself with a static
 // TCommandRegistration; main() looks the name up here.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "engine/threads/first_move_threads.h"
 #include "problem/problem_file.h"
 
 namespace tarnwick::cli {
@@ -95,5 +99,27 @@ void SayProblemsNotRun(std::int32_t nFirstId, std::size_t nNotRun);
 // stipulation or of another kind than a directmate is not solved. Each command words the verdict.
 enum class TProblemGate : std::uint8_t { Solve, RunStopped, NoStipulation, NotDirectmate };
 [[nodiscard]] TProblemGate GateProblem(const TChessProblem& problem);
+
+// Runs fnWork with a flag that a stop signal (caught by the command) raises while it works.
+template <typename TWork>
+auto WithStopSignalFlag(TWork fnWork) {
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bDone{false};
+    std::thread watcher([&] {
+        while (!bDone.load()) {
+            if (StopSignalCaught() != 0) bStop.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    struct TJoin {
+        std::atomic<bool>& m_bDone;
+        std::thread& m_watcher;
+        ~TJoin() {
+            m_bDone.store(true);
+            m_watcher.join();
+        }
+    } join{bDone, watcher};
+    return fnWork(bStop);
+}
 
 }  // namespace tarnwick::cli

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -74,8 +75,19 @@ void PrintHelp(std::ostream& os) {
         os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
            << c.m_sSummary << '\n';
     os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n"
-          "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends any command with a line saying so, e.g.\n"
-          "\"stopped (interrupted) while reading FILE\", and exit code 1\n";
+          "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the work of any command with a line saying so, e.g.\n"
+          "\"stopped (interrupted) while reading FILE\", and exit code 1; a signal that comes once the work is\n"
+          "done (and any during \"tables list\", which is printed whole) stops nothing: the command exits as it\n"
+          "would without it\n";
+}
+
+// The end of a command that only prints (--help, --version): output that never arrived (a full
+// disk, a closed pipe) fails it, said on standard error, as for any command.
+int EndPrinting(int nExit) {
+    std::cout.flush();
+    if (std::cout) return nExit;
+    std::cerr << "tarnwick-cli: error: cannot write to the standard output\n";
+    return kExitFailed;
 }
 
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
@@ -90,6 +102,9 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said with
+    // the file and why, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> aArgs(argv + 1, argv + argc);
     // "--options FILE" may stand anywhere: it names the settings file of the whole run.
     std::optional<std::string> osOptionsFile;
@@ -101,11 +116,11 @@ int main(int argc, char** argv) {
     }
     if (!aArgs.empty() && aArgs[0] == "--version") {
         std::cout << "tarnwick-cli " << TARNWICK_VERSION << '\n';
-        return kExitOk;
+        return EndPrinting(kExitOk);
     }
     if (aArgs.empty() || aArgs[0] == "--help" || aArgs[0] == "-h" || aArgs[0] == "help") {
         PrintHelp(std::cout);
-        return aArgs.empty() ? kExitUsage : kExitOk;
+        return EndPrinting(aArgs.empty() ? kExitUsage : kExitOk);
     }
     const auto& aCommands = Commands();
     const auto it = std::find_if(aCommands.begin(), aCommands.end(),
@@ -119,7 +134,7 @@ int main(int argc, char** argv) {
     // "--help" after a command's verb ("tables generate --help") asks for the usage as well.
     if (!aRest.empty() && (aRest[0] == "-h" || std::find(aRest.begin(), aRest.end(), "--help") != aRest.end())) {
         std::cout << "usage: " << it->m_sUsage << '\n';
-        return kExitOk;
+        return EndPrinting(kExitOk);
     }
     // A log or lock the run cannot write is said once on standard error; the run goes on. One
     // write per line keeps it whole beside the progress line of another thread.

@@ -46,9 +46,13 @@ constexpr std::string_view kNumericKeys[] = {
     "UsePredefinedIndications", "AutoSaveMinutes", "AutoSaveMB", "LastProcessedMsgId", "THREADS", "OnlineTablebase"};
 constexpr std::string_view kTextKeys[] = {"PrecalcPath", "OnlineTablebaseURL"};
 constexpr std::string_view kThreadsKey = "THREADS";
-constexpr int kMaxThreads = 255;
-// An options file is a few dozen short lines; anything this large is not one.
-constexpr std::size_t kMaxOptionsFileBytes = std::size_t(1) << 20;
+// The count every reader of a thread count takes is the count the first-move workers have slots for.
+static_assert(kMaxThreadCount == kMaxFirstMoveThreads);
+// An options file is a few dozen short lines; anything this large is not one (for the window's
+// reader neither).
+constexpr std::size_t kMaxOptionsFileBytes = platform::kMaxIniFileBytes;
+// What a thread count the driver did not take leaves the run on: its default, one thread.
+constexpr std::string_view kThreadsInstead = "1 is used";
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -70,20 +74,8 @@ std::string_view Unquoted(std::string_view s) noexcept {
     return s;
 }
 
-// A whole number: optional sign, then digits only.
-std::optional<long long> WholeNumber(std::string_view s) noexcept {
-    s = Trim(Unquoted(Trim(s)));
-    std::size_t i = 0;
-    bool bNegative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) bNegative = s[i++] == '-';
-    if (i == s.size()) return std::nullopt;
-    long long n = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-        if (n < (1LL << 40)) n = n * 10 + (s[i] - '0');
-    }
-    return bNegative ? -n : n;
-}
+// A value as the settings reader takes it: quotes around it are no part of it.
+std::string_view ValueText(std::string_view s) noexcept { return Trim(Unquoted(Trim(s))); }
 
 // A piece of the file in a message: its bytes as they are only when they are printable text.
 std::string Quoted(std::string_view s) { return "'" + platform::PrintableText(s, 80) + "'"; }
@@ -138,7 +130,7 @@ void BuildRunSortIndications(TChessProblem& problem, TRunPlan& plan) {
 std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
     std::vector<TOptionsFileFinding> aFindings;
     if (sText.starts_with("\xEF\xBB\xBF")) sText.remove_prefix(3);
-    bool bChess = false;
+    bool bChess = false, bChessSeen = false;
     std::vector<std::string> aSeen;
     int nLine = 0;
     for (std::size_t nPos = 0; nPos <= sText.size();) {
@@ -161,7 +153,9 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
                 aFindings.push_back({nLine, "section header without ']': " + Quoted(sLine)});
                 continue;
             }
-            bChess = SameName(Trim(sLine.substr(1, nClose - 1)), "chess");
+            // The first [chess] section is the one read: the reader says what a second one holds.
+            bChess = SameName(Trim(sLine.substr(1, nClose - 1)), "chess") && !bChessSeen;
+            bChessSeen = bChessSeen || bChess;
             continue;
         }
         const std::size_t nEq = sLine.find('=');
@@ -195,15 +189,12 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
         // The program's own keys are judged by the options reader itself (ReadOptions), which
         // takes a value it refuses as the key's default; THREADS is the driver's.
         if (!bNumeric || !SameName(sKey, kThreadsKey)) continue;
-        const std::optional<long long> on = WholeNumber(sValue);
-        // A refused value leaves the run on its default, one thread (the command line's --threads
-        // still wins), and the warning says so as the other keys' warnings do.
-        if (!on)
-            aFindings.push_back(
-                {nLine, "the value of THREADS is not a whole number: " + Quoted(sValue) + ": 1 is used", true, true});
-        else if (*on < 0 || *on > kMaxThreads)
-            aFindings.push_back(
-                {nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue) + ": 1 is used", true, true});
+        // A refused value leaves the run on its default, one thread, and a count above the most a
+        // run takes is cut to it (the command line's --threads still wins); the warning says
+        // which, as the other keys' warnings do.
+        const TThreadCountReading r = ReadThreadCountText(ValueText(sValue));
+        if (!r.TakenAsWritten())
+            aFindings.push_back({nLine, ThreadCountNotice(kThreadsKey, ValueText(sValue), r, kThreadsInstead), true, true});
     }
     return aFindings;
 }
@@ -223,6 +214,8 @@ std::optional<std::string> TakeOptionsArgument(std::vector<std::string_view>& aA
     return os;
 }
 
+const TDriverSettings& DriverSettings() noexcept { return Settings(); }
+
 const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNamed) {
     platform::SetPrompt(std::make_shared<TConsolePrompt>());
     TDriverSettings& s = Settings();
@@ -237,9 +230,9 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
         std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName) << " cannot be read (" << sWhy
                   << "): the defaults are used\n";
     if (osText && osText->size() > kMaxOptionsFileBytes) {
-        if (osNamed) throw TSettingsError{"options file " + Quoted(sName) + " is larger than 1 MiB: no options file"};
+        if (osNamed) throw TSettingsError{"options file " + Quoted(sName) + " is larger than 4 MiB: no options file"};
         std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName)
-                  << " is larger than 1 MiB: the defaults are used\n";
+                  << " is larger than 4 MiB: the defaults are used\n";
         osText.reset();
     }
 
@@ -258,17 +251,18 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory(), &vNotices);
     // A value the reader refused acts as its default, as the notice says, whichever file holds it.
     for (const TOptionValueNotice& n : vNotices)
-        std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName) << ": " << platform::WideToUtf8(n.m_sEnglish) << '\n';
+        std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName)
+                  << (n.m_nLine > 0 ? " line " + std::to_string(n.m_nLine) : std::string()) << ": "
+                  << platform::WideToUtf8(n.m_sEnglish) << '\n';
     // On a machine of many cores the forced-mate passes split their first level over threads.
     (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);
     PublishOptionsToRegisters();
 
     if (s.m_bFileRead) {
-        if (const auto osValue = platform::FindIniValue(s.m_path, L"chess", L"THREADS")) {
-            const std::optional<long long> on = WholeNumber(platform::WideToUtf8(*osValue));
-            if (on && *on >= 0 && *on <= kMaxThreads) s.m_onThreads = int(*on);
-        }
+        // Read as the check above judged it (and said it): a count cut is used cut.
+        if (const auto osValue = platform::FindIniValue(s.m_path, L"chess", L"THREADS"))
+            s.m_onThreads = ReadThreadCountText(platform::WideToUtf8(*osValue)).m_onCount;
     }
     return s;
 }
@@ -280,7 +274,7 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     const std::int32_t nOwnThreads = problem.m_nThreadsOption;
     if (onCommandLineThreads) problem.m_nThreadsOption = -1;
     const long long nForced = onCommandLineThreads ? *onCommandLineThreads : s.m_onThreads ? *s.m_onThreads : 1;
-    problem.PrepareForSolving(std::uint8_t(std::clamp<long long>(nForced, 0, kMaxThreads)));
+    problem.PrepareForSolving(std::uint8_t(std::clamp<long long>(nForced, 0, kMaxThreadCount)));
     problem.m_nThreadsOption = nOwnThreads;
     // The run starts at most as many workers as the threads driver has slots.
     plan.m_nThreads = std::clamp<int>(problem.m_nThreads, 1, kMaxFirstMoveThreads);

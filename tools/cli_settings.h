@@ -60,6 +60,8 @@ struct TDriverSettings {
 // the register settings on. Call once, before any problem is built. Notes go to standard error.
 // Throws TSettingsError for a named file that is missing, unreadable or malformed.
 const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNamed);
+// The settings as loaded (empty before LoadDriverSettings).
+[[nodiscard]] const TDriverSettings& DriverSettings() noexcept;
 
 // What a run of one problem is prepared with.
 struct TRunPlan {

@@ -12,6 +12,7 @@
 
 #include "engine/threads/first_move_threads.h"
 #include "online/problem_links.h"
+#include "platform/open_url.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
@@ -60,8 +61,11 @@ int RunLinks(std::span<const std::string_view> aArgs) {
             }
             const std::string& sUrl = vLinks[std::size_t(*onOpen - 1)]->m_sUrl;
             const std::string sSafe = SanitizeWebAddress(sUrl);
-            if (sSafe.empty() || !OpenLink(sUrl)) {
-                std::cerr << "error: not opened: " << sUrl << '\n';
+            // Why an address was not opened is said: the command has no later moment to say it.
+            const std::string sWhy = sSafe.empty() ? "only an http or https address with a plain host is opened"
+                                                   : platform::OpenWebAddressSayingWhy(sSafe);
+            if (!sWhy.empty()) {
+                std::cerr << "error: not opened: " << sUrl << ": " << sWhy << '\n';
                 return kExitFailed;
             }
             std::cout << "opened: " << sSafe << '\n';

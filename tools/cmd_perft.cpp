@@ -34,6 +34,11 @@ int RunPerft(std::span<const std::string_view> aArgs) {
 
     try {
         TFenPosition position(sFen, int(nDepth) + 1);
+        // A right the board allows and the FEN leaves out is dropped from the count: said, as
+        // solve says it.
+        if (!position.WithheldCastling().empty())
+            std::cerr << "note: the FEN withholds castling " << position.WithheldCastling()
+                      << " that the board allows; counted without it\n";
         SetStopActivity("counting perft " + std::to_string(nDepth));
         const auto fnStop = [] { return StopSignalCaught() != 0; };
         const auto tStart = std::chrono::steady_clock::now();

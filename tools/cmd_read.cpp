@@ -30,6 +30,9 @@ std::string Stipulation(const TChessProblem& p) {
 }
 
 int RunRead(std::span<const std::string_view> aArgs) {
+    // An option is named as what it is: read takes none.
+    for (const std::string_view s : aArgs)
+        if (s.size() > 1 && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s) + " (read takes one file name)"};
     if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
     // A listing takes one problem at a time: the file's problems are held as their texts.
     TProblemTextMap map;

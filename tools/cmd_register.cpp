@@ -5,9 +5,10 @@
 //                                      writes the results of IN to OUT, the longest searches
 //                                      first, within N MiB when given; Ctrl-C or SIGTERM
 //                                      stops it, OUT left as it was. Exits 1 when OUT holds
-//                                      fewer results than IN, saying why; an OUT
-//                                      that holds more results than the save writes is
-//                                      left as it was unless --cut is given
+//                                      fewer results than IN, saying why. A register file
+//                                      OUT keeps its results: those the copy lacks are merged
+//                                      into it as far as they fit, and an OUT that would still
+//                                      lose some is left as it was unless --cut is given
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -76,6 +77,8 @@ void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
 int RunRegister(std::span<const std::string_view> aArgs) {
     if (aArgs.empty()) throw TUsageError{"give load or save"};
     const std::string_view sAction = aArgs[0];
+    // The action first: "register frob" is a word the command does not know, not a missing file.
+    if (sAction != "load" && sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     std::string sFile, sFrom;
     std::optional<long long> onMB;
     bool bCut = false;
@@ -86,9 +89,16 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));
         } else if (s == "--mb" && sAction == "save") {
-            onMB = ParseCount(TakeValue(aArgs, i), s);
-            if (*onMB < 1 || *onMB > std::numeric_limits<std::uint32_t>::max())
-                throw TUsageError{"--mb must be 1 to 4294967295"};
+            // The reader the window's save dialog takes too; one range for every value refused, as
+            // the help gives it.
+            const std::string_view sValue = TakeValue(aArgs, i);
+            const TSaveSizeRead read = ReadRegisterSaveMiB(sValue);
+            if (read.m_eReading == TSaveSizeReading::OutOfRange)
+                throw TUsageError{"number '" + std::string(sValue) + "' for --mb is out of range (" +
+                                  std::to_string(kLeastRegisterSaveMiB) + " to " + std::to_string(kMostRegisterSaveMiB) + ")"};
+            if (read.m_eReading != TSaveSizeReading::Taken)
+                throw TUsageError{"invalid number '" + std::string(sValue) + "' for --mb"};
+            onMB = read.m_nMiB;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
         } else if (sFile.empty()) {
@@ -121,7 +131,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     // Ended at once: the millions of results read are not freed one by one (EndProgramNow
     // removes the temporary file of the target).
     const auto fnSayStopped = []() -> int { EndStopped("register"); };
-    if (bCut) target.AllowCuts();
+    if (bCut) target.JudgeCuts(LoseWhatDoesNotFit);
     if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
     SetStopActivity("writing " + sFile);
@@ -146,12 +156,15 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         if (target.CutRefused()) {
             // Counted before the rename: OUT keeps every result it had.
             std::cerr << "error: " << sFile << " was left as it was: " << CutRefusalReason(sWhy)
-                      << " (--cut replaces it with fewer)\n";
+                      << " (--cut lets the copy lose them)\n";
             return kExitFailed;
         }
         SayRegisterNotWritten(sFile, target, sWhy);
         return kExitFailed;
     }
+    SayMerged(sFile, target, "--cut");
+    if (target.MergedUnchecked())
+        std::cerr << "note: " << sFile << " is written without a check: it holds records of a file that had none\n";
     TChessProblem written;
     TTmpRegLoadStats check;
     // OUT is written by now: a stop during its reading back ends only that.
@@ -182,9 +195,10 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli register load FILE\n"
     "       tarnwick-cli register save OUT --from IN [--mb N] [--cut]\n"
     "  load: reads FILE as a solve would (--register-load) and says what it holds.\n"
-    "  save: writes the results of IN to OUT, the longest searches first; --mb N: OUT takes at most\n"
-    "  N MiB (1 to 4294967295), the results that do not fit are left out and counted; --cut lets\n"
-    "  OUT replace a register file that holds more results than it will.",
+    "  save: writes the results of IN to OUT, the longest searches first; --mb N: the whole of OUT takes\n"
+    "  at most N MiB (1 to 4294967295), the results that do not fit are left out and counted. A register\n"
+    "  file OUT keeps its results: those the copy lacks are merged in as far as they fit; --cut lets\n"
+    "  the copy replace it all the same when some of them do not.",
     "temporary-register files: what one holds, or one written again within a size",
     RunRegister}};
 

@@ -1,10 +1,12 @@
-// tarnwick-cli regress FILE.cp: solves every problem of a file (all keys) and compares the keys
-// with its Answer field (or its main variant's first move), with the verdict and the counts of
-// the window's regression run; one line per problem and "N passed, M failed" (exit 1 when any
-// failed or was not run).
+// tarnwick-cli regress FILE.cp: solves every problem of a file and compares the keys with its
+// Answer field (or its main variant's first move), and follows the main variant after the key
+// where the problem asks for it (GuiCheck), with the verdict and the counts of the window's
+// regression run; one line per problem and "N passed, M failed" (exit 1 when any failed or was
+// not run).
 // The engine's default road solves them; --plain takes the plain exhaustive search.
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
+#include "core/fen.h"
 #include "solving/regression.h"
+#include "solving/user_moves.h"
 #include "tables/table_files.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
@@ -36,6 +40,72 @@ std::string KeyList(std::vector<TMove> aMoves) {
     std::string s;
     for (const std::string& t : aTexts) s += (s.empty() ? "" : " ") + t;
     return s;
+}
+
+// What the checks of the main variant after the key found: every move passed, one failed (why),
+// or one was not decided (a stop signal, or a search that failed).
+struct TVariantCheck {
+    TVariantMoveVerdict m_eVerdict = TVariantMoveVerdict::Passed;
+    std::string m_sText;
+    std::size_t m_nChecked = 0;   // the variant's moves after the key that passed
+};
+
+// The main variant followed from its key, as the window's run follows it: each move after the
+// key judged as the window judges the move it plays there (JudgeVariantMove; this command plays
+// none, so the variant's move is judged alone), the next from the variant's own line.
+TVariantCheck CheckMainVariant(const TChessProblem& problem, const std::vector<TMove>& vKeys) {
+    TVariantCheck check;
+    const std::size_t nEnd = VariantChecksEnd(problem, kLanguageEnglish);
+    const TVariant* pMain = problem.FindMainVariant(kLanguageEnglish);
+    if (nEnd <= 1 || !pMain || !problem.GetPosition()) return check;
+    const std::vector<TVariantMove>& vMoves = pMain->GetMoves();
+    const TMove& key = vMoves.front().m_Move;
+    if (std::none_of(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, key); })) {
+        check.m_eVerdict = TVariantMoveVerdict::Failed;
+        check.m_sText = "the main variant's key " + MoveToLongAlgebraic(key) + " is not a key found";
+        return check;
+    }
+    // The line's nodes stay in place: each links to the one before it (castling, en passant).
+    std::deque<TChessboard> line;
+    line.push_back(PlainCopy(*problem.GetPosition()));
+    line.back().m_pParent = nullptr;
+    for (std::size_t k = 0; k < nEnd; ++k) {
+        const TChessboard& before = line.back();
+        const TMove& expected = vMoves[k].m_Move;
+        if (k > 0) {
+            const TVariantMoveJudgement j = WithStopSignalFlag([&](std::atomic<bool>& bStop) {
+                return JudgeVariantMove(GetFENString(before, false), int(before.m_nMoves), expected, std::nullopt, &bStop);
+            });
+            if (j.m_eVerdict == TVariantMoveVerdict::Undecided) {
+                check.m_eVerdict = j.m_eVerdict;
+                check.m_sText = "the check of the main variant's " + MoveToLongAlgebraic(expected) + " did not end";
+                return check;
+            }
+            if (j.m_eVerdict == TVariantMoveVerdict::Failed) {
+                check.m_eVerdict = j.m_eVerdict;
+                if (!j.m_bLegal)
+                    check.m_sText = std::string("the main variant's ") + (k % 2 == 1 ? "defence " : "") +
+                                    MoveToLongAlgebraic(expected) + " is no legal move there";
+                else if (k % 2 == 0)
+                    check.m_sText = "the main variant's " + MoveToLongAlgebraic(expected) + " does not mate in " +
+                                    std::to_string((before.m_nMoves + 1) / 2);
+                else if (j.m_nMateMoves > 0)
+                    check.m_sText = "the main variant's defence " + MoveToLongAlgebraic(expected) +
+                                    " does not hold out longest (" + KeyList(j.m_vLongest) + ": mate in " +
+                                    std::to_string(j.m_nMateMoves) + ")";
+                else
+                    check.m_sText = "the main variant's defence " + MoveToLongAlgebraic(expected) +
+                                    " does not escape the mate (" + KeyList(j.m_vLongest) + " does)";
+                return check;
+            }
+            ++check.m_nChecked;
+        }
+        if (k + 1 == nEnd) break;
+        TChessboard next;
+        if (!MakeGuiMove(before, expected, next)) break;   // (passed: it is legal)
+        line.push_back(next);   // linked to `before` by MakeGuiMove
+    }
+    return check;
 }
 
 int RunRegress(std::span<const std::string_view> aArgs) {
@@ -123,11 +193,18 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         const bool bOrderOnly =
             bOrderCheck && ((problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER));
         const TRegressionVerdict eVerdict = RegressionVerdict(problem, outcome.m_vKeys, kLanguageEnglish);
+        const std::string sAnswerFault = AnswerFault(problem);
+        // A key that passes is followed by the checks of the main variant the problem asks for.
+        const TVariantCheck variant = eVerdict == TRegressionVerdict::Passed && !bSignalStop &&
+                                              outcome.m_eCompletion == TSearchCompletion::Complete
+                                          ? CheckMainVariant(problem, outcome.m_vKeys)
+                                          : TVariantCheck{};
+        const bool bVariantStopped = variant.m_eVerdict == TVariantMoveVerdict::Undecided && StopSignalCaught() != 0;
         std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
         if (!(problem.m_nOptions & OPT_ANSWER))
             if (const TVariant* pMain = problem.FindMainVariant(kLanguageEnglish); pMain && !pMain->GetMoves().empty())
                 sExpected = KeyList({pMain->GetMoves().front().m_Move}) + " (the main variant's first move)";
-        if (bSignalStop) {
+        if (bSignalStop || bVariantStopped) {
             // A stop says nothing of the problem: it was not run to its end, whatever its keys so far.
             std::cout << "not run (stopped (" << StopSignalName(StopSignalCaught()) << ") after " << szTime
                       << "; keys so far " << sFound << ")\n";
@@ -151,8 +228,20 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             std::cout << "no expected result (keys " << sFound << ", " << szTime << ")\n";
             ++nNotChecked;
         } else if (eVerdict == TRegressionVerdict::Failed) {
-            std::cout << "failed (keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
+            std::cout << "failed (" << (sAnswerFault.empty() ? "" : sAnswerFault + "; ") << "keys " << sFound
+                      << ", expected " << sExpected << ", " << szTime << ")\n";
             ++nFailed;
+        } else if (variant.m_eVerdict == TVariantMoveVerdict::Failed) {
+            std::cout << "failed (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
+            ++nFailed;
+        } else if (variant.m_eVerdict == TVariantMoveVerdict::Undecided) {
+            // A check that did not end decides nothing: the problem is not solved.
+            std::cout << "not solved (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
+            ++nNotSolved;
+        } else if (variant.m_nChecked > 0) {
+            std::cout << "passed (keys " << sFound << ", the main variant's " << variant.m_nChecked
+                      << (variant.m_nChecked == 1 ? " move" : " moves") << " after the key, " << szTime << ")\n";
+            ++nPassed;
         } else {
             std::cout << "passed (keys " << sFound << ", " << szTime << ")\n";
             ++nPassed;
@@ -174,7 +263,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "regress", "tarnwick-cli regress FILE.cp [--plain]",
-    "solve every problem of a file and compare the keys with its Answer field", RunRegress}};
+    "solve every problem of a file and compare the keys with its Answer field (and its main variant)",
+    RunRegress}};
 
 }  // namespace
 }  // namespace tarnwick::cli

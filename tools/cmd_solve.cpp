@@ -65,6 +65,7 @@
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
 #include "problem/impossible_position.h"
+#include "problem/options.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
@@ -120,8 +121,15 @@ std::optional<bool> TakeOptionalSwitch(std::span<const std::string_view> aArgs, 
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     TSolveArgs a;
+    std::vector<std::string_view> vValued;  // the flags with a value given so far
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
+        // A value given twice is refused, not the last one taken without a word.
+        if (s == "--problem" || s == "--fen" || s == "--mate" || s == "--threads") {
+            if (std::find(vValued.begin(), vValued.end(), s) != vValued.end())
+                throw TUsageError{std::string(s) + " given twice"};
+            vValued.push_back(s);
+        }
         if (s == "--all") {
             a.m_bAll = true;
         } else if (s == "--defence") {
@@ -165,7 +173,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             if (v != "on" && v != "off") throw TUsageError{"--special-scorer takes on or off"};
             a.m_obSpecialScorer = v == "on";
         } else if (s == "--threads") {
-            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
+            // The range of every reader of a thread count: 0 is one per physical core.
+            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount);
             a.m_bThreadsGiven = true;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
@@ -386,6 +395,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         const bool bSignalStop = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
         const bool bComplete =
             PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished));
+        SayRegisterSaveStopped(a.m_Register);
         ++(bSignalStop ? nNotRun : bComplete && bRegisterOk ? nComplete : nIncomplete);
         // Nothing of a finished problem is needed again; after a stop signal no other problem
         // runs, and its memory goes back with the process (EndProgramNow).
@@ -430,34 +440,19 @@ void SetUpRun(const TSolveArgs& a) {
     }
 }
 
-// Runs fnWork with a flag a stop signal raises while it works.
-template <typename TWork>
-auto WithStopSignalFlag(TWork fnWork) {
-    std::atomic<bool> bStop{false};
-    std::atomic<bool> bDone{false};
-    std::thread watcher([&] {
-        while (!bDone.load()) {
-            if (StopSignalCaught() != 0) bStop.store(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    struct TJoin {
-        std::atomic<bool>& m_bDone;
-        std::thread& m_watcher;
-        ~TJoin() {
-            m_bDone.store(true);
-            m_watcher.join();
-        }
-    } join{bDone, watcher};
-    return fnWork(bStop);
-}
-
 // The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
-// as the window gives it, without the search; nothing when it does not decide every reply.
-// A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+// as the window gives it, without the search; nothing when it does not decide every reply. For a
+// lost position vOrdered gets its defences in the order the window names them (the one reply that
+// escapes every short mate first). A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, std::vector<TMove>& vOrdered) {
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
-        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+        TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
+        std::optional<TRegisterDefence> d = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop, nullptr, &mates);
+        bool bUndecided = false;
+        if (d && d->m_ucAnswer != 0) vOrdered = DefencesInReportOrder(LongestDefenceOfRegister(*d, &mates, &bUndecided));
+        // Stopped before the reply to name first was known: the search that follows sees the stop.
+        if (bUndecided && bStop.load()) d.reset();
+        return d;
     });
 }
 
@@ -482,7 +477,9 @@ std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool
             if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
             if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
                 longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
-            longest.m_vBest = DefencesInReportOrder(longest);
+            // Stopped, they stay as found: no order, none first.
+            if (longest.m_eRankingEnd != TLongestDefence::TRankingEnd::Stopped)
+                longest.m_vBest = DefencesInReportOrder(longest);
             return longest;
         } catch (...) {
             return std::nullopt;
@@ -516,6 +513,26 @@ void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sF
                   << "; solved with it (a problem of this placement opens none)\n";
 }
 
+// The best defence's notes before it runs, as a solve gives them: more than nine queens and
+// pawns of a colour, the one thread it searches in (a count asked of the command line or the
+// options file is said not to be used), a position no game reaches, and a Black without a move.
+void AnnounceDefence(const TChessProblem& problem, const TSolveArgs& a) {
+    (void)WarnTooManyQueensAndPawns(problem, false);
+    const long long nAsked = a.m_bThreadsGiven ? a.m_nThreads : DriverSettings().m_onThreads.value_or(1);
+    std::cout << "  threads: 1";
+    if (nAsked != 1)
+        std::cout << " (the best defence searches in one thread: "
+                  << (a.m_bThreadsGiven ? "--threads " : "THREADS=") << nAsked << " is not used)";
+    std::cout << '\n';
+    NoteImpossiblePosition(problem);
+    if (const TChessboard* pRoot = problem.GetPosition()) {
+        if (IsCheckmated(*pRoot))
+            std::cout << "  note: Black is checkmated: there is no reply to defend with\n";
+        else if (IsStalemated(*pRoot))
+            std::cout << "  note: Black is stalemated: there is no reply, and no mate\n";
+    }
+}
+
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
 int RunDefence(const TSolveArgs& a) {
     TChessProblem problem;
@@ -531,6 +548,7 @@ int RunDefence(const TSolveArgs& a) {
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
+    std::vector<TMove> vRegisterOrder;
     // The status line's seconds are the whole run's: the tables, the register, the search and
     // the ranking of the longest defences.
     const auto tStart = std::chrono::steady_clock::now();
@@ -541,7 +559,7 @@ int RunDefence(const TSolveArgs& a) {
         };
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
-        NoteImpossiblePosition(problem);
+        AnnounceDefence(problem, a);
         std::cout << std::flush;
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);
@@ -554,7 +572,7 @@ int RunDefence(const TSolveArgs& a) {
             } else {
                 outcome.m_ucResult = RESULT_MATE;
             }
-        } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
+        } else if ((fromRegister = DefenceFromRegister(problem, vRegisterOrder))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
@@ -569,7 +587,7 @@ int RunDefence(const TSolveArgs& a) {
     if (fromRegister && fromRegister->m_ucAnswer != 0) {
         // Which replies hold out longest, and how long.
         std::cout << "best defence:";
-        for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
+        for (const TMove& m : vRegisterOrder) std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
     }
     if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
@@ -585,7 +603,13 @@ int RunDefence(const TSolveArgs& a) {
             known->m_bComplete = true;
         }
         const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll, known);
-        if (longest) {
+        if (longest && longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped) {
+            // A stopped ranking names no best: it says so first, then the replies it was ranking.
+            std::cout << "best defence: none (stopped while ranking the equally long defences); the longest "
+                         "replies, not ranked:";
+            for (const TMove& m : longest->m_vBest) std::cout << ' ' << MoveToLongAlgebraic(m);
+            std::cout << '\n';
+        } else if (longest) {
             std::cout << "best defence:";
             for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
                 std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")
@@ -651,11 +675,10 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     }
     const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
     const bool bRegisterOk = bFinished && bLoaded;
+    const bool bComplete = PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished));
+    SayRegisterSaveStopped(a.m_Register);
     // Everything is printed and saved: the register is not emptied block by block.
-    EndProgramNow("solve", PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
-                                   bRegisterOk
-                               ? kExitOk
-                               : kExitFailed);
+    EndProgramNow("solve", bComplete && bRegisterOk ? kExitOk : kExitFailed);
 }
 
 int RunSolve(std::span<const std::string_view> aArgs) {
@@ -679,8 +702,11 @@ const TCommandRegistration s_registration{TCommand{
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F [--register-cut]] [--solved-db FOLDER]\n"
-    "  --register-cut: let --register-save replace F with a register of fewer results than F holds\n"
+    "  --register-save keeps F's results: those the register lacks are merged in as far as they fit;\n"
+    "  --register-cut: let it replace F all the same when some of them do not\n"
     "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
+    "  --threads T: first-move threads, 0 (one per physical core) to 64; without it the problem's THREADS, then\n"
+    "  THREADS= of options.ini, else 1\n"
     "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
     "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",

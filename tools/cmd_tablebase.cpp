@@ -8,18 +8,28 @@
 // first: a position answered before is not asked for again.
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/fen.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "online/lichess_file.h"
 #include "online/lichess_lookup.h"
 #include "online/online_solve.h"
+#include "problem/options.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
 namespace {
 
 const char* ResultName(int n) { return n > 0 ? "win" : n == 0 ? "draw" : n == -1 ? "loss" : "unknown"; }
+
+// The address asked: options.ini's, else the default service.
+std::string OnlineTablebaseAddress() {
+    const std::string& s = Options().m_sOnlineTablebaseURL;
+    return s.empty() ? std::string(kDefaultOnlineTablebaseURL) : s;
+}
 
 std::string Value(int n, int nUnknown) { return n == nUnknown ? std::string("-") : std::to_string(n); }
 
@@ -38,11 +48,19 @@ std::string Uci(const TablebaseMove& m) {
 
 int RunTablebase(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1) throw TUsageError{"give one FEN"};
-    std::string sQuery(aArgs[0]);
-    for (char& c : sQuery)
-        if (c == ' ') c = '_';
+    // The one reading of a FEN, with the reasons solve and perft give for what it refuses.
     TChessboard node{};
-    if (!ReadQueryPosition(sQuery, node)) {
+    std::string sRead;
+    if (const std::string sWrong = ReadFenPosition(node, aArgs[0], sRead); !sWrong.empty()) {
+        std::cerr << "error: " << sWrong << '\n';
+        return kExitFailed;
+    }
+    // The FEN's castling and en-passant fields are the position's, as for a solve: the query
+    // then asks about the rights the FEN gives, not those the kings and rooks on their squares
+    // would suggest. Without the fields the board decides.
+    const std::vector<std::string_view> vFields = SplitFENFields(sRead);
+    TRootHistory history;
+    if (!history.Apply(node, vFields.size() > 2 ? vFields[2] : "KQkq", vFields.size() > 3 ? vFields[3] : "-")) {
         std::cerr << "error: not a valid position: " << aArgs[0] << '\n';
         return kExitFailed;
     }
@@ -68,8 +86,16 @@ int RunTablebase(std::span<const std::string_view> aArgs) {
     for (const std::string& s : vNotices)
         if (pAnswer || sError.empty() || s.find(sError) == std::string::npos) std::cerr << "online: " << s << '\n';
     if (!pAnswer) {
-        if (!sError.empty()) std::cerr << "error: " << sError << '\n';
-        std::cout << "answer: none\n";
+        // The service answered and its answer holds nothing usable: "answer: none". It did not
+        // answer at all: only why, in the program's words and naming the address asked.
+        const bool bAnswered = sError == kTablebaseKnowsNothing || sError.starts_with("its answer was not usable");
+        if (bAnswered) {
+            std::cerr << "error: " << sError << '\n';
+            std::cout << "answer: none\n";
+        } else {
+            std::cerr << "error: the online tablebase at " << OnlineTablebaseAddress() << " did not answer: "
+                      << (sError.empty() ? std::string("no answer within 30 s") : sError) << '\n';
+        }
         return kExitFailed;
     }
     const TablebaseAnswer& a = *pAnswer;

@@ -28,11 +28,12 @@
 namespace tarnwick::cli {
 namespace {
 
-// The generators poll a flag of their own; the signal that set it names the stop.
+// The generators poll a flag of their own; the first signal that set it names the stop.
 std::atomic<bool> s_bStop{false};
 std::atomic<int> s_nStopSignal{0};
 void OnTablesInterrupt(int nSignal) {
-    s_nStopSignal = nSignal;
+    int nNone = 0;
+    (void)s_nStopSignal.compare_exchange_strong(nNone, nSignal);
     s_bStop = true;
 }
 
@@ -96,6 +97,14 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
     if (args.m_bNoMove && (args.m_sVerb != "generate" || !args.m_asTypes.empty() || !args.m_sFen.empty()))
         throw TUsageError{"--no-move goes with generate and no material"};
     if (args.m_sVerb != "list" && args.m_asTypes.empty() && args.m_sFen.empty() && !args.m_bNoMove) throw TUsageError{args.m_sVerb + " needs a material, e.g. Qr"};
+    // A word the command does not take is refused, not passed over: list takes no material, and
+    // a material that is none is a mistyped command line (exit 2), not a job that failed. (A
+    // custom type, "longest Qr+...", is the generator's to judge.)
+    if (args.m_sVerb == "list" && !args.m_asTypes.empty())
+        throw TUsageError{"list takes no material: " + args.m_asTypes.front()};
+    for (const std::string& sType : args.m_asTypes)
+        if (sType.find('+') == std::string::npos && !tables::CanonicalPosType(sType))
+            throw TUsageError{"\"" + sType + "\" is no material of one to five men (Q R B N P q r b n p)"};
     if (args.m_nThreads == 0) args.m_nThreads = platform::GetPhysicalCoreCount();
     return args;
 }
@@ -256,9 +265,6 @@ int RunTables(std::span<const std::string_view> aArgs) {
     std::signal(SIGINT, OnTablesInterrupt);
     std::signal(SIGTERM, OnTablesInterrupt);
     std::signal(SIGHUP, OnTablesInterrupt);
-    // A file-size limit (ulimit -f) then fails a write like a full disk, which is said, rather
-    // than ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
     if (args.m_bNoMove) return RunNoMove(args, map);

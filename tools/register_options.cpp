@@ -33,6 +33,17 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
     return true;
 }
 
+bool LoseWhatDoesNotFit(std::uint64_t, std::uint64_t) { return true; }
+
+void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std::string_view sCutFlag) {
+    if (target.MergedResults() != 0)
+        std::cerr << "register: " << sFile << " keeps " << target.MergedResults()
+                  << " results it held, merged beside the register's\n";
+    if (target.LostResults() != 0)
+        std::cerr << "register: " << sFile << " lost " << target.LostResults() << " results it held (" << sCutFlag
+                  << ")\n";
+}
+
 std::string CutRefusalReason(const std::string& sWhy) {
     const std::size_t n = sWhy.rfind(": it is left as it was");
     return n == std::string::npos ? sWhy : sWhy.substr(0, n);
@@ -72,7 +83,7 @@ bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblem
 bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile) {
     if (options.m_sSave.empty()) return true;
     options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
-    if (options.m_bCut) options.m_pSaveTarget->AllowCuts();
+    if (options.m_bCut) options.m_pSaveTarget->JudgeCuts(LoseWhatDoesNotFit);
     return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
 }
 
@@ -161,18 +172,25 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         // Prepared before the solve (PrepareRegisterSave); a caller that did not is served now.
         TRegisterFileTarget lateTarget;
         if (bAllowed && pTarget == nullptr) {
-            if (options.m_bCut) lateTarget.AllowCuts();
+            if (options.m_bCut) lateTarget.JudgeCuts(LoseWhatDoesNotFit);
             pTarget = &lateTarget;
             bAllowed = PrepareRegisterTarget(options.m_sSave, {}, lateTarget);
         }
         std::uint64_t nWritten = 0;
+        // A stop signal that comes while the file is written ends the write (the file left as it
+        // was); the one that stopped the solve, before it, does not: what a stopped solve found is
+        // saved.
+        const std::uint64_t nSignalsBefore = StopSignalsCaught();
+        const auto fnStop = [nSignalsBefore] { return StopSignalsCaught() != nSignalsBefore; };
         const bool bWritten = bAllowed && pRegister &&
                               SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves, pTarget->File(),
                                                      false, true, std::numeric_limits<std::uint32_t>::max(), &sWhy,
-                                                     true, pTarget, {}, &nWritten) != 0;
+                                                     true, pTarget, fnStop, &nWritten) != 0;
+        options.m_bSaveStopped = !bWritten && bAllowed && pRegister && fnStop();
         if (bWritten) {
             std::cerr << "register: " << nWritten << " results written to " << options.m_sSave << '\n';
-            if (pRegister->HoldsUncheckedRecords())
+            SayMerged(options.m_sSave, *pTarget, "--register-cut");
+            if (pRegister->HoldsUncheckedRecords() || pTarget->MergedUnchecked())
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
             // Fewer results out than were read in is a failure that says the whole difference, each
@@ -203,10 +221,13 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 bOk = false;
             }
         } else {
-            if (bAllowed && pTarget->CutRefused()) {
+            if (options.m_bSaveStopped) {
+                // No error: the stop is said on standard output once the run's outcome is.
+                options.m_sSaveShortfall = options.m_sSave + " was left as it was: its writing was stopped";
+            } else if (bAllowed && pTarget->CutRefused()) {
                 options.m_sSaveShortfall = options.m_sSave + " was left as it was";
                 std::cerr << "error: " << options.m_sSave << " was left as it was: " << CutRefusalReason(sWhy)
-                          << " (--register-cut replaces it with the smaller register)\n";
+                          << " (--register-cut lets the save lose them)\n";
             } else if (bAllowed) {
                 SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);
             }
@@ -232,6 +253,11 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         }
     }
     return bOk;
+}
+
+void SayRegisterSaveStopped(const TRegisterOptions& options) {
+    if (options.m_bSaveStopped)
+        std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ") while writing " << options.m_sSave << '\n';
 }
 
 void SetAutoSaveFolderBesideProgram() {

@@ -26,7 +26,8 @@ struct TRegisterOptions {
     std::string m_sLoad;
     std::string m_sSave;
     std::string m_sSolvedDb;
-    // --register-cut: m_sSave may be replaced by a register of fewer results than it holds.
+    // --register-cut: m_sSave may be replaced by a save that loses results it holds (those that
+    // do not fit beside the register's).
     bool m_bCut = false;
     // The prepared target of m_sSave (PrepareRegisterTarget), written by FinishRegister.
     std::shared_ptr<TRegisterFileTarget> m_pSaveTarget;
@@ -35,6 +36,8 @@ struct TRegisterOptions {
     // a save refused because it would cut m_sSave. Set by PrepareRegister and FinishRegister.
     mutable std::string m_sLoadShortfall;
     mutable std::string m_sSaveShortfall;
+    // A stop signal came while m_sSave was written: the write ended, the file is as it was.
+    mutable bool m_bSaveStopped = false;
 };
 
 // When aArgs[i] is one of the register flags: takes it and its value, if it has one (i moves
@@ -56,6 +59,12 @@ void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
 // After a failed write to a prepared target: the refusal when another file took the name while
 // the register was written (that file stays), else "cannot write the register file FILE (WHY)".
 void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy);
+// The judge of --register-cut and --cut: a save keeps the results of the file it replaces as far
+// as they fit beside its own, and loses the rest.
+bool LoseWhatDoesNotFit(std::uint64_t nHeld, std::uint64_t nLost);
+// After a save over a register file: how many of the results it held were kept beside the
+// register's (merged in), and how many went because the cut was asked for (sCutFlag).
+void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std::string_view sCutFlag);
 // The reason of a save refused because it would cut its file (TRegisterFileTarget::CutRefused),
 // without the closing "it is left as it was" that the caller's own words say.
 [[nodiscard]] std::string CutRefusalReason(const std::string& sWhy);
@@ -82,6 +91,10 @@ void EndIfLoadStopped(std::string_view sCommand, const std::string& sFile);
 // message) when a file could not be written, or the register file is refused (judged again: the
 // file may have changed during the solve, or while it was written).
 [[nodiscard]] bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const TRegisterOptions& options);
+
+// After the outcome of a run whose register write a stop signal ended (m_bSaveStopped): the stop
+// line on standard output, "stopped (interrupted) while writing FILE". Nothing otherwise.
+void SayRegisterSaveStopped(const TRegisterOptions& options);
 
 // "<folder of the executable>/SavedTmpRegisterData": where a long solve autosaves its register.
 void SetAutoSaveFolderBesideProgram();

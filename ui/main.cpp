@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/log.h"
@@ -20,9 +21,13 @@
 #include "online/lichess_lookup.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
+#include "ui/model/unsaved_recovery.h"
 
 int main(int argc, char** argv) {
     using namespace tarnwick;
+    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said in a
+    // box, instead of ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
@@ -51,6 +56,9 @@ int main(int argc, char** argv) {
     // shown before the file opens.
     window.Model().HoldWriteFailuresForStart();
     window.Model().SetAutoSaveBase(baseFolder);
+    // A stop signal's quit keeps the unsaved changes in the user's own data folder when the
+    // working folder cannot take them; the next start looks there too.
+    window.Model().SetUserDataFolder(ui::UserDataFolder());
     // A stop signal (a logout, a service stop, Ctrl+C in a terminal) is a quit that cannot ask:
     // runs stop as at a quit, unsaved problems are kept for the next start, the close is logged.
     // Taken from before the first box, so that a signal while one is up ends the program as well.
@@ -95,5 +103,5 @@ int main(int argc, char** argv) {
     });
     const int nExit = QApplication::exec();
     fnClose();
-    return nExit;
+    return nExit != 0 ? nExit : window.ExitStatus();
 }

@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "tables/global_register.h"
 #include "ui/caption_width.h"
@@ -534,7 +535,7 @@ bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bo
     QElapsedTimer shown;
     shown.start();
     m_pView->BeginStartupScreen();
-    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
+    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery, !bHoldScreen);
     // A quick read would only flash the screen: it stays long enough to be read. The window
     // keeps painting meanwhile; what the user does waits for the start to end.
     while (bHoldScreen && shown.elapsed() < 1000) {
@@ -752,28 +753,40 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
                         });
 }
 
-void TMainWindow::PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, bool bSave,
-                                       const std::atomic<std::uint64_t>& nMiB, std::uint64_t nMiBTotal) {
-    // A save counts the MiB it has written against what it may write; a load shows that it runs.
-    const auto fnUpdate = [&nMiB, bSave, nMiBTotal](QProgressDialog& progress) {
-        if (!bSave) {
+void TMainWindow::PumpRegisterFileWork(TRegisterFileWork& work) {
+    // A save counts the MiB it has written against what it may write, then, packed, the MiB it
+    // has packed (the bar's second half); a load shows that it runs.
+    const auto fnUpdate = [&work](QProgressDialog& progress) {
+        if (!work.m_bSave) {
             progress.setLabelText(Q(SelectLangText(L"Wczytywanie pliku rejestru...", L"Loading register file...",
                                                    L"Завантаження файлу реєстру...")));
             return;
         }
-        const std::uint64_t nDone = nMiB.load(std::memory_order_relaxed);
-        const int nMax = int(std::min<std::uint64_t>(nMiBTotal, 1u << 30));
+        const std::uint64_t nWritten = work.m_nMiBWritten.load(std::memory_order_relaxed);
+        const std::uint64_t nPacked = work.m_nMiBPacked.load(std::memory_order_relaxed);
+        const std::uint64_t nTotal = std::min<std::uint64_t>(work.m_nMiBTotal, 1u << 29);
+        const int nMax = int(nTotal * (work.m_bPacked ? 2 : 1));
         if (nMax > 0 && progress.maximum() != nMax) progress.setRange(0, nMax);
-        if (nMax > 0) progress.setValue(int(std::min<std::uint64_t>(nDone, std::uint64_t(nMax))));
-        const std::wstring sDone = std::to_wstring(nDone);
+        if (nMax > 0) progress.setValue(int(std::min<std::uint64_t>(std::min(nWritten, nTotal) + std::min(nPacked, nTotal), std::uint64_t(nMax))));
+        if (nPacked > 0) {
+            const std::wstring sPacked = std::to_wstring(nPacked);
+            progress.setLabelText(Q(SelectLangText(L"Pakowanie pliku rejestru...\nSpakowano MiB: " + sPacked,
+                                                   L"Packing register file...\nMiB packed: " + sPacked,
+                                                   L"Стиснення файлу реєстру...\nСтиснуто МіБ: " + sPacked)));
+            return;
+        }
+        const std::wstring sDone = std::to_wstring(nWritten);
         progress.setLabelText(Q(SelectLangText(L"Zapisywanie pliku rejestru...\nZapisano MiB: " + sDone,
                                                L"Saving register file...\nMiB written: " + sDone,
                                                L"Запис файлу реєстру...\nЗаписано МіБ: " + sDone)));
     };
-    PumpWithProgressBox(bDone, bStop, QStringLiteral("RegisterFileProgress"),
-                        Q(bSave ? SelectLangText(L"Zapis rejestru", L"Saving register", L"Запис реєстру")
-                                : SelectLangText(L"Wczytywanie rejestru", L"Loading register", L"Завантаження реєстру")),
+    // A close of the window meanwhile reaches the work through it (closeEvent).
+    m_pRegisterWork = &work;
+    PumpWithProgressBox(work.m_bDone, work.m_bStop, QStringLiteral("RegisterFileProgress"),
+                        Q(work.m_bSave ? SelectLangText(L"Zapis rejestru", L"Saving register", L"Запис реєстру")
+                                       : SelectLangText(L"Wczytywanie rejestru", L"Loading register", L"Завантаження реєстру")),
                         fnUpdate, {});
+    m_pRegisterWork = nullptr;
 }
 
 bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
@@ -978,14 +991,17 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     // it was) and the window closes once it has ended, with the questions of any close.
     if (m_pModel->IsRegisterFileWorkGoing()) {
         // A stop signal's quit cannot ask: it stops the work as a Yes would.
-        if (m_bQuitWithoutAsking) m_bCloseAfterRead = true;
-        if (!m_bCloseAfterRead &&
-            platform::AskUser(SelectLangText(L"Trwa zapis lub wczytywanie pliku rejestru. Zatrzymać je i zamknąć program?",
-                                             L"A register file is being saved or loaded. Stop it and quit?",
-                                             L"Триває запис або завантаження файлу реєстру. Зупинити і вийти?"),
-                              Text(TText::Question), platform::TPromptButtons::YesNo,
-                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes)
-            m_bCloseAfterRead = true;
+        bool bQuit = m_bQuitWithoutAsking || m_bCloseAfterRead;
+        if (!bQuit)
+            bQuit = platform::AskUser(SelectLangText(L"Trwa zapis lub wczytywanie pliku rejestru. Zatrzymać je i zamknąć program?",
+                                                     L"A register file is being saved or loaded. Stop it and quit?",
+                                                     L"Триває запис або завантаження файлу реєстру. Зупинити і вийти?"),
+                                      Text(TText::Question), platform::TPromptButtons::YesNo,
+                                      platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
+        // The work's account of the stop goes to the log, not into a box the quit would wait on;
+        // told before the stop itself, so that the work never sees one without the other.
+        if (bQuit && m_pRegisterWork) m_pRegisterWork->m_bQuiet = true;
+        if (bQuit) m_bCloseAfterRead = true;
         pEvent->ignore();
         return;
     }
@@ -1001,12 +1017,21 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
         // then what a save would have written is kept where the next start finds it.
         m_pModel->EndRegressionNow();
         m_pModel->Shutdown();
+        // Said on the standard error as well: the log may not be writable either, and whoever
+        // sent the signal from a terminal learns where the changes went.
         std::string sError;
         const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
-        if (!kept.empty())
+        if (!kept.empty()) {
             platform::WriteLog("Unsaved changes kept for the next start in %s", kept.string());
-        else if (!sError.empty())
-            platform::WriteLog("Unsaved changes could not be kept: %s", sError);
+            std::cerr << "tarnwick: unsaved changes kept for the next start in " << kept.string() << std::endl;
+        } else if (!sError.empty()) {
+            const std::string sFile = OpenCollection().Path().empty() ? std::string("the window")
+                                                                      : platform::WideToUtf8(OpenCollection().Path());
+            const std::string sLost = "the unsaved changes of " + sFile + " could not be kept and are lost: " + sError;
+            platform::WriteLog("Unsaved changes could not be kept: %s", sLost);
+            std::cerr << "tarnwick: " << sLost << std::endl;
+            m_bUnsavedLost = true;
+        }
         pEvent->accept();
         return;
     }

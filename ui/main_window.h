@@ -55,7 +55,8 @@ public:
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
     // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
-    // bHoldScreen (a start without a file named): the start-up screen stays at least a second.
+    // bHoldScreen (a start without a file named): the start-up screen stays at least a second;
+    // without it sFile is the file named, which an offer opening another in its place names.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen = false);
 
     // IWindowView
@@ -68,8 +69,7 @@ public:
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
                       const std::atomic<std::size_t>& nRead) override;
-    void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, bool bSave,
-                              const std::atomic<std::uint64_t>& nMiB, std::uint64_t nMiBTotal) override;
+    void PumpRegisterFileWork(TRegisterFileWork& work) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
@@ -125,6 +125,9 @@ public:
     // both). sWhy: the log line that says what asked for the quit.
     void QuitWithoutAsking(const std::string& sWhy);
     [[nodiscard]] bool IsQuittingWithoutAsking() const noexcept { return m_bQuitWithoutAsking; }
+    // The program's exit status after the window closed: 1 when a quit by a stop signal lost
+    // unsaved changes it could not keep, else 0.
+    [[nodiscard]] int ExitStatus() const noexcept { return m_bUnsavedLost ? 1 : 0; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -186,6 +189,8 @@ private:
     // stops, then the window closes.
     bool m_bCloseAfterRead = false;
     bool m_bQuitWithoutAsking = false;
+    bool m_bUnsavedLost = false;
+    TRegisterFileWork* m_pRegisterWork = nullptr;  // the register file's work under way, if any
     void PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, const QString& sObjectName,
                              const QString& sTitle, const std::function<void(QProgressDialog&)>& fnUpdate,
                              const std::function<void()>& fnTick);

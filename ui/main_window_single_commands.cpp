@@ -54,7 +54,7 @@ bool TMainWindow::RunMoreCommand(std::uint16_t nId) {
     case kCmdCopyVariantsShort: CopyText(Q(model.VariantsCopyText(nId == kCmdCopyVariantsShort))); return true;
     case kCmdMateDoubtful: {
         const std::wstring s = model.DoubtfulMateReport();
-        if (!s.empty()) Tell(s, L"IsMateDoubtful");
+        if (!s.empty()) Tell(s, Text(TText::MateDoubtfulCaption));
         return true;
     }
     case kCmdThreadsHelp: Tell(Text(TText::ThreadsHelpText), Text(TText::Information)); return true;

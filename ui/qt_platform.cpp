@@ -119,7 +119,7 @@ void KeepCaptionReadable(QMessageBox& box, const QString& sCaption) {
 }  // namespace
 
 TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
-                                 TPromptIcon eIcon, bool bSafeDefault) {
+                                 TPromptIcon eIcon, std::optional<TPromptAnswer> oSafeDefault) {
     TMessageBox box(pOwner, eButtons != TPromptButtons::YesNo);
     box.setWindowTitle(sCaption);
     // Texts may come from files and from outside: never read as rich text.
@@ -138,8 +138,8 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     case TPromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
-    if (bSafeDefault && eButtons != TPromptButtons::Ok)
-        box.setDefaultButton(eButtons == TPromptButtons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
+    if (oSafeDefault && eButtons != TPromptButtons::Ok)
+        box.setDefaultButton(*oSafeDefault == TPromptAnswer::Cancel ? QMessageBox::Cancel : QMessageBox::No);
     FitMessageBoxToScreen(box);
     KeepCaptionReadable(box, sCaption);
     switch (box.exec()) {
@@ -156,9 +156,10 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     const QString qCaption = QString::fromWCharArray(sCaption.data(), qsizetype(sCaption.size()));
     QApplication* pApp = qApp;
     // Read on the asking thread, whose scope it is.
-    const bool bSafeDefault = platform::SafeDefaultAsked();
+    const std::optional<TPromptAnswer> oSafeDefault =
+        platform::SafeDefaultAsked() ? std::optional(platform::SafeDefaultAnswer(eButtons)) : std::nullopt;
     if (!pApp || QThread::currentThread() == pApp->thread())
-        return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon, bSafeDefault);
+        return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault);
     // Another thread: the box is shown on the window's thread, this thread waits for the answer.
     // The window's thread answers it also while it waits for searches, since those waits handle
     // every event but user input.
@@ -166,8 +167,8 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     std::future<TPromptAnswer> answer = pAnswer->get_future();
     QMetaObject::invokeMethod(
         pApp,
-        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon, bSafeDefault] {
-            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon, bSafeDefault));
+        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon, oSafeDefault] {
+            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault));
         },
         Qt::QueuedConnection);
     return answer.get();

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
 
@@ -25,7 +27,7 @@ public:
 private:
     static platform::TPromptAnswer AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption,
                                            platform::TPromptButtons eButtons, platform::TPromptIcon eIcon,
-                                           bool bSafeDefault);
+                                           std::optional<platform::TPromptAnswer> oSafeDefault);
     QPointer<QWidget> m_pOwner;
 };
 

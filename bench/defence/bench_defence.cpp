@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/common/text_split.h"
+#include "bench/defence/defence_rows.h"
 #include "core/fen.h"
 #include "engine/search/main/solve.h"
 #include "engine/search/main/best_defence.h"
@@ -49,14 +50,10 @@
 namespace {
 
 using namespace tarnwick;
+using bench::ReadRows;
+using bench::TRow;
 using Clock = std::chrono::steady_clock;
 
-struct TRow {
-    std::string m_sId, m_sFen;
-    int m_nMoves = 0;
-    std::string m_sKey;   // --after-key only
-    std::string m_sFault; // a row that cannot be run: why
-};
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr, "usage: bench_defence [--threads T] [--stop-after S] [--every-reply] FILE.tsv\n"
@@ -64,51 +61,10 @@ struct TRow {
     std::exit(2);
 }
 
-// The rows of a table by its header's names; comment lines (#) are skipped.
-std::vector<TRow> ReadRows(const std::string& sPath, bool bWithKey) {
-    std::ifstream in(sPath);
-    if (!in) {
-        std::fprintf(stderr, "bench_defence: cannot read %s\n", sPath.c_str());
-        std::exit(1);
-    }
-    std::vector<TRow> vRows;
-    int nId = -1, nFen = -1, nMoves = -1, nKey = -1;
-    bool bHeader = true;
-    for (std::string sLine; std::getline(in, sLine);) {
-        if (sLine.empty() || sLine[0] == '#') continue;
-        const std::vector<std::string> v = bench::SplitTabs(sLine);
-        if (bHeader) {
-            for (int i = 0; i < int(v.size()); ++i) {
-                if (v[i] == "id") nId = i;
-                if (v[i] == "fen") nFen = i;
-                if (v[i] == "n") nMoves = i;
-                if (v[i] == "key" || (v[i] == "keys_uci" && nKey < 0)) nKey = i;
-            }
-            if (nId < 0 || nFen < 0 || nMoves < 0 || (bWithKey && nKey < 0)) {
-                std::fprintf(stderr, "bench_defence: %s lacks a column id, fen, n%s\n", sPath.c_str(),
-                             bWithKey ? " or key" : "");
-                std::exit(1);
-            }
-            bHeader = false;
-            continue;
-        }
-        const int nNeed = std::max({nId, nFen, nMoves, nKey});
-        if (int(v.size()) <= nNeed) {
-            // Kept, so that the table still has a line for it: its run fails for the reason.
-            if (!bWithKey) vRows.push_back(TRow{int(v.size()) > nId ? v[std::size_t(nId)] : "?", {}, 0, {}, "the row lacks a column"});
-            continue;
-        }
-        TRow r{v[std::size_t(nId)], v[std::size_t(nFen)], std::atoi(v[std::size_t(nMoves)].c_str()), {}, {}};
-        if (bWithKey) r.m_sKey = bench::SplitWords(v[std::size_t(nKey)]).empty() ? "" : bench::SplitWords(v[std::size_t(nKey)]).front();
-        vRows.push_back(std::move(r));
-    }
-    return vRows;
-}
-
 // The position after each row's first key, Black to move with n - 1 moves for White.
 int PrintAfterKey(const std::string& sPath) {
     std::printf("id\tfen\tn\n");
-    for (const TRow& r : ReadRows(sPath, true)) {
+    for (const TRow& r : ReadRows(sPath, true, "bench_defence")) {
         if (r.m_nMoves < 2 || r.m_sKey.empty() || r.m_sKey == "-") continue;
         TChessProblem problem;
         TRootHistory history;
@@ -299,6 +255,6 @@ int main(int argc, char** argv) {
     if (sPath.empty()) Usage();
     if (bAfterKey) return PrintAfterKey(sPath);
     std::printf("id\twhole\tengine\tnodes\tstop\tlongest\ttrials\tbest\n");
-    for (const TRow& r : ReadRows(sPath, false)) RunRow(r, nThreads, stopAfter, bEveryReply);
+    for (const TRow& r : ReadRows(sPath, false, "bench_defence")) RunRow(r, nThreads, stopAfter, bEveryReply);
     return 0;
 }

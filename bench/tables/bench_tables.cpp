@@ -10,6 +10,13 @@
 //   the endings are drawn from the R and Qr tables, one per length and table.
 //   --limit: the seconds a solve may take (default 120); one stopped there prints ">S" and its
 //   keys are not compared.
+//   --resume F,F,...: instead of the forms and the endings, the cost of a resumed generation of
+//   the last material: it is made anew (timed), then per fraction F of that time stopped there and
+//   resumed (timed), the resumed table compared byte for byte with the fresh one; one more resume
+//   after a stop at the middle has its level digests removed first (saved levels as an older
+//   build left them: the finished table is then checked by recomputing it). E.g. 0.33,0.5,0.67.
+//   Each time is given as wall seconds and as processor seconds of all threads (the second is
+//   the one to compare on a busy machine).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +25,11 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -81,6 +93,111 @@ std::string TimeText(double d, double dLimit) {
     return a;
 }
 
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Removes the material's own files (its data file, copies, manifests and run files).
+void RemoveTableFiles(const std::filesystem::path& dir, const std::string& sType) {
+    const auto data = tables::RunFilesOf({dir, {}}, sType).m_dataFile;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(data.parent_path(), ec))
+        if (entry.path().filename().string().starts_with(data.filename().string())) std::filesystem::remove(entry.path(), ec);
+}
+
+// The processor seconds the process has used so far, all threads.
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto fnSeconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return fnSeconds(usage.ru_utime) + fnSeconds(usage.ru_stime);
+}
+
+// One generation of the material, stopped after dStopAfter seconds when that is not negative;
+// *pdProcessor gets its processor seconds.
+tables::TGeneratorResult TimedGeneration(const std::filesystem::path& dir, const std::string& sType, std::uint32_t nThreads,
+                                         tables::TContinuation eHow, double dStopAfter, double* pdProcessor = nullptr) {
+    const double dProcessorBefore = ProcessorSeconds();
+    tables::TGlobalRegisterMap map({dir, {}});
+    std::atomic<bool> bStop{false};
+    tables::TGeneratorOptions options;
+    options.m_nThreads = nThreads;
+    options.m_eCopies = tables::TTableCopies::ByMaterial;
+    options.m_pbStop = &bStop;
+    tables::TGeneratorRunControl control;
+    control.m_eContinuation = eHow;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool bDone = false;
+    std::thread stopper([&] {
+        if (dStopAfter < 0) return;
+        std::unique_lock lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::duration<double>(dStopAfter), [&] { return bDone; })) bStop = true;
+    });
+    tables::TGeneratorResult r = tables::GeneratePrecalculatedData(map, sType, options, control);
+    {
+        std::lock_guard lock(mutex);
+        bDone = true;
+    }
+    cv.notify_one();
+    stopper.join();
+    if (pdProcessor) *pdProcessor = ProcessorSeconds() - dProcessorBefore;
+    return r;
+}
+
+// The resumed generations of the material against a fresh one (its successors already made).
+int MeasureResumes(const std::filesystem::path& dir, const std::string& sType, std::uint32_t nThreads,
+                   const std::vector<double>& aFractions) {
+    RemoveTableFiles(dir, sType);
+    double dFreshProcessor = 0;
+    const tables::TGeneratorResult fresh =
+        TimedGeneration(dir, sType, nThreads, tables::TContinuation::Refuse, -1, &dFreshProcessor);
+    if (!fresh.m_bOk) {
+        std::printf("%s: fresh generation failed: %s\n", sType.c_str(), fresh.m_sError.c_str());
+        return 1;
+    }
+    const std::vector<std::uint8_t> aFresh = FileBytes(fresh.m_dataFile);
+    const tables::TRunFiles files = tables::RunFilesOf({dir, {}}, sType);
+    std::printf("\nresume of %s: fresh generation %.2f s, %.2f processor s (%u threads, longest mate #%d)\n", sType.c_str(),
+                fresh.m_dSeconds, dFreshProcessor, nThreads, int(fresh.m_nLongestMateMoves));
+    std::printf("%-22s %10s %7s %10s %9s %11s %9s %10s\n", "stopped at", "stopped s", "saved", "resume s", "of fresh",
+                "resume cpu", "of fresh", "identical");
+    int nStatus = 0;
+    std::vector<std::pair<double, bool>> aRuns;
+    for (const double d : aFractions) aRuns.emplace_back(d, true);
+    aRuns.emplace_back(0.5, false);
+    for (const auto& [dFraction, bDigests] : aRuns) {
+        RemoveTableFiles(dir, sType);
+        const tables::TGeneratorResult stopped =
+            TimedGeneration(dir, sType, nThreads, tables::TContinuation::Refuse, dFraction * fresh.m_dSeconds);
+        const int nSaved = tables::SavedLevelOf(files);
+        char szWhat[64];
+        std::snprintf(szWhat, sizeof szWhat, "%.2f%s", dFraction, bDigests ? "" : ", no digests");
+        if (stopped.m_bOk || !stopped.m_bStopped || nSaved <= 0) {
+            std::printf("%-22s %10.2f %7s  (no saved levels to resume: %s)\n", szWhat, stopped.m_dSeconds, "-",
+                        stopped.m_bOk ? "the run ended first" : stopped.m_sError.c_str());
+            continue;
+        }
+        std::error_code ec;
+        if (!bDigests) std::filesystem::remove(files.m_digestFile, ec);
+        double dProcessor = 0;
+        const tables::TGeneratorResult resumed =
+            TimedGeneration(dir, sType, nThreads, tables::TContinuation::Resume, -1, &dProcessor);
+        if (!resumed.m_bOk) {
+            std::printf("%-22s %10.2f %7d  resume failed: %s\n", szWhat, stopped.m_dSeconds, nSaved, resumed.m_sError.c_str());
+            nStatus = 1;
+            continue;
+        }
+        const bool bSame = FileBytes(resumed.m_dataFile) == aFresh;
+        if (!bSame) nStatus = 1;
+        std::printf("%-22s %10.2f %7s %10.2f %9.2f %11.2f %9.2f %10s\n", szWhat, stopped.m_dSeconds,
+                    ("#" + std::to_string(nSaved)).c_str(), resumed.m_dSeconds, resumed.m_dSeconds / fresh.m_dSeconds,
+                    dProcessor, dProcessor / dFreshProcessor, bSame ? "yes" : "NO");
+    }
+    return nStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +206,7 @@ int main(int argc, char** argv) {
     std::uint32_t nThreads = platform::GetPhysicalCoreCount();
     int nFrom = 7, nTo = 15;
     double dLimit = 120;
+    std::vector<double> aResumeAt;
     std::vector<std::string> asTypes;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
@@ -96,6 +214,10 @@ int main(int argc, char** argv) {
         else if (s == "--threads" && i + 1 < argc) nThreads = std::uint32_t(std::atoi(argv[++i]));
         else if (s == "--endings" && i + 1 < argc) std::sscanf(argv[++i], "%d-%d", &nFrom, &nTo);
         else if (s == "--limit" && i + 1 < argc) dLimit = std::max(1.0, std::atof(argv[++i]));
+        else if (s == "--resume" && i + 1 < argc) {
+            std::stringstream ss(argv[++i]);
+            for (std::string sPart; std::getline(ss, sPart, ',');) aResumeAt.push_back(std::atof(sPart.c_str()));
+        }
         else asTypes.push_back(s);
     }
     if (asTypes.empty()) asTypes = {"Q", "R", "P", "Qr", "Rn"};
@@ -115,6 +237,8 @@ int main(int argc, char** argv) {
                     (unsigned long long)r.m_nBytes, int(r.m_nLongestMate), r.m_dSeconds,
                     r.m_asMade.empty() ? " (reused)" : "");
     }
+
+    if (!aResumeAt.empty()) return MeasureResumes(dir, *tables::CanonicalPosType(asTypes.back()), nThreads, aResumeAt);
 
     // The forms of the last material's table, each read alone.
     {

@@ -237,7 +237,11 @@ void CatchStopSignals();
 // the signal calls, so it may run before any static object is constructed. A signal caught from
 // then on stays for CatchStopSignals and StopSignalCaught.
 void InstallStopSignalHandlers() noexcept;
-// The last stop signal caught since CatchStopSignals, 0 when none.
+// The first stop signal caught since CatchStopSignals, 0 when none: it names the stop, whatever
+// came after it.
 [[nodiscard]] int StopSignalCaught() noexcept;
+// How many stop signals were caught since CatchStopSignals: work that begins after a stop (the
+// write of what a stopped solve found) is stopped by a signal that comes after it began.
+[[nodiscard]] std::uint64_t StopSignalsCaught() noexcept;
 
 }  // namespace tarnwick

@@ -62,6 +62,13 @@ inline constexpr std::uint64_t kClaimsPerBucket = 64;
     return n;
 }
 
+// The largest share of physical memory a register is ever given, in percent: the options cap
+// MaxMemRatioForTempReg at it (their own constant says why; where the options reach the registers
+// the two are asserted equal). A
+// register file that unpacks to more than a register of this share could hold is no file a
+// register of this machine wrote or could load, whatever its ratio.
+inline constexpr std::uint32_t kLargestTempRegRatioPercent = 50;
+
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes
     std::uint64_t m_nUsableMemory = 0;  // bytes

@@ -1028,12 +1028,16 @@ void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
         if (path.empty()) return;
         bool bWritten = false;
         try {
-            bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), path, true, true, nMB) != 0;
+            // A stop of the run ends the autosave too (the last one stays): the run's end does not
+            // wait for a file of its own.
+            bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), path, true, true, nMB, nullptr, true,
+                                              nullptr, [this] { return StopOfAllThreadsRequested(); }) != 0;
         } catch (...) {
             bWritten = false;  // shows no message; the owner logs the failure
         }
         m_pProblem->CompleteAutoSave(bWritten);
     } catch (const std::bad_alloc&) {
+        // no memory for the stamp or the path: the next clean-up tries again
     }
 }
 

@@ -325,8 +325,12 @@ public:
                    const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {}, bool bKeepMates = false,
                    const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked = {});
 
-    // The most bytes of records a file may unpack to: what the register's budget could hold.
+    // The bytes of records the register's budget could hold (and a save under it write).
     [[nodiscard]] std::uint64_t LoadableBytes() const noexcept;
+    // The most bytes of records a packed file may unpack to: what a register of the largest share
+    // of this machine's memory could hold (kLargestTempRegRatioPercent), and never less than
+    // LoadableBytes. A file beyond this register's room loads in part, as its plain stream would.
+    [[nodiscard]] std::uint64_t UnpackableBytes() const noexcept;
     // The register holds records of a file that carried no check (written by an older version):
     // a file saved from it must not vouch for them with a check of its own. Cleared with the
     // whole register (Clear of mode 0).

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -17,7 +18,9 @@
 
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
+#include "registers/temporary/register_phrases.h"
 #include "registers/temporary/register_budget.h"
+#include "registers/temporary/tmpreg_records.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -26,6 +29,8 @@
 #include "tables/lz4_files.h"
 
 namespace tarnwick {
+
+using namespace tmpreg;
 
 namespace {
 
@@ -36,7 +41,6 @@ constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompress
 constexpr const char* kErrorDamaged = "The register file is damaged.";
 // The cause (errno's text) is added by the file writer.
 constexpr const char* kErrorWritingRecords = "cannot write the records";
-constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
     const char* m_pCreated;
@@ -59,14 +63,32 @@ struct TTexts {
     const char* m_pLongerEnd;
     // A path that is no register file (or cannot take one); the reason follows.
     const char* m_pNotWrittenOver;
-    // The question before a save that cuts a register file: path, held, written.
+    // The question before a save that cuts a register file: path, held, lost.
     const char* m_pCutFile;
     const char* m_pCutHolds;
     const char* m_pCutWrites;
     const char* m_pCutAsk;
-    // A save stopped by the user: the path between the two.
+    // The results of the file a save replaced that it kept beside the register's (merged), and
+    // those it lost once the user allowed it; the count between each pair.
+    const char* m_pMerged;
+    const char* m_pMergedEnd;
+    const char* m_pLost;
+    const char* m_pLostEnd;
+    // A save refused because it would lose results of the file: held, then lost, between these.
+    const char* m_pLossHolds;
+    const char* m_pLossWould;
+    const char* m_pLossEnd;
+    // A save stopped by the user: the path between the two; of a file that was there, and of a
+    // new one, which was not made.
     const char* m_pStopped;
     const char* m_pStoppedEnd;
+    const char* m_pStoppedNew;
+    const char* m_pStoppedNewEnd;
+    // A save over a register file that was there: the path follows.
+    const char* m_pReplaced;
+    // A packed save whose records could not be buffered: written plain, with this warning.
+    const char* m_pCompressionSkipped;
+    const char* m_pWarning;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -75,25 +97,40 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
      "\nZapisano ", " z ", " wyników.",
      "\nWyniki dłuższe niż zadanie (ponad ", " półruchów) nie są zapisywane: ", ".", "Rejestr nie został zapisany do pliku ",
-     "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
-     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
-     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
+     "Plik ", " zawiera wyników: ", ".\nTen zapis utraciłby z nich ",
+     ".\n\nCzy zastąpić plik i utracić te wyniki?",
+     "\nWyniki zastąpionego pliku zachowane obok wyników rejestru: ", ".",
+     "\nWyniki zastąpionego pliku utracone: ", ".",
+     "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
+     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
+     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: ",
+     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie"},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
      "\nWritten: ", " of ", " results.",
      "\nResults longer than the problem (more than ", " plies) are not written: ", ".", "The register was not written to ",
-     "The file ", " holds ", " results.\nThis save would write only ",
-     " of them.\n\nReplace it with the smaller file and lose the others?",
-     "The save was stopped. The file ", " was left as it was."},
+     "The file ", " holds ", " results.\nThis save would lose ",
+     " of them.\n\nReplace it and lose those results?",
+     "\nResults of the replaced file kept beside the register's: ", ".",
+     "\nResults of the replaced file lost: ", ".",
+     "it holds ", " results and this save would lose ", " of them.",
+     "The save was stopped. The file ", " was left as it was.",
+     "The save was stopped. The file ", " was not created.", "File replaced: ",
+     "Compression will be skipped - not enough memory to allocate buffer.", "Warning"},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
      "\nЗаписано ", " з ", " результатів.",
      "\nРезультати, довші за задачу (понад ", " півходів), не записуються: ", ".", "Реєстр не записано у файл ",
-     "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
-     " з них.\n\nЗамінити файл меншим і втратити решту?",
-     "Запис зупинено. Файл ", " залишився таким, яким був."},
+     "Файл ", " містить результатів: ", ".\nЦей запис втратив би ",
+     " з них.\n\nЗамінити файл і втратити ці результати?",
+     "\nРезультати заміненого файлу, збережені поряд із результатами реєстру: ", ".",
+     "\nВтрачені результати заміненого файлу: ", ".",
+     "він містить результатів: ", ", а цей запис втратив би з них ", ".",
+     "Запис зупинено. Файл ", " залишився таким, яким був.",
+     "Запис зупинено. Файл ", " не створено.", "Замінений файл: ",
+     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага"},
 }};
 
 const TTexts& Texts() {
@@ -106,13 +143,28 @@ void Inform(const std::string& sText) {
                       platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
 }
 
-void WriteHeader(std::ostream& out, std::int64_t nKey) {
+}  // namespace
+
+void tmpreg::WriteHeader(std::ostream& out, std::int64_t nKey) {
     std::uint8_t a[kTmpRegHeaderBytes];
     std::memset(a, 0xFF, 4);
     for (int i = 0; i < 8; ++i) a[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i));
     out.write(reinterpret_cast<const char*>(a), sizeof a);
     if (!out) throw std::runtime_error(kErrorWritingRecords);
 }
+
+void tmpreg::WriteItem(std::ostream& out, std::uint16_t nMate, std::uint16_t nNoMate, const std::uint8_t* pBoard) {
+    std::uint8_t a[kTmpRegItemBytes];
+    a[0] = static_cast<std::uint8_t>(nMate);
+    a[1] = static_cast<std::uint8_t>(nMate >> 8);
+    a[2] = static_cast<std::uint8_t>(nNoMate);
+    a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
+    std::memcpy(a + 4, pBoard, 64);
+    out.write(reinterpret_cast<const char*>(a), sizeof a);
+    if (!out) throw std::runtime_error(kErrorWritingRecords);
+}
+
+namespace {
 
 // The items of one store whose larger count is n; false when the limit stopped the writing.
 // fnCounts, when given, gives the counts to write for an item (0: the item is not written).
@@ -124,14 +176,7 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
         const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
         const std::uint16_t nLength = std::max(nMate, nNoMate);
         if (nLength < n || nLength > nUpTo) return true;
-        std::uint8_t a[kTmpRegItemBytes];
-        a[0] = static_cast<std::uint8_t>(nMate);
-        a[1] = static_cast<std::uint8_t>(nMate >> 8);
-        a[2] = static_cast<std::uint8_t>(nNoMate);
-        a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
-        std::memcpy(a + 4, item.m_board, 64);
-        out.write(reinterpret_cast<const char*>(a), sizeof a);
-        if (!out) throw std::runtime_error(kErrorWritingRecords);
+        WriteItem(out, nMate, nNoMate, item.m_board);
         nWritten += kTmpRegItemBytes;
         return nWritten + (kTmpRegItemBytes - 1) < nLimit;
     });
@@ -151,15 +196,8 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
     return static_cast<std::int64_t>(n);
 }
 
-struct TParsedItem {
-    std::int64_t m_nKey;
-    std::uint16_t m_nMate;
-    std::uint16_t m_nNoMate;
-    std::size_t m_nBoardOffset;
-};
-
-// Passes every byte on to the file and keeps the CRC of what went through. A stop (fnStop,
-// asked after every MiB) fails the stream, and with it the write.
+// Passes every byte on to the file and keeps the CRC of what went through. fnEachMiB is called
+// after every MiB: true (a stop) fails the stream, and with it the write.
 class TCrcStreamBuf final : public std::streambuf {
 public:
     TCrcStreamBuf(std::streambuf* pTarget, const std::function<bool()>& fnStop) noexcept
@@ -203,18 +241,21 @@ private:
 //                   16      8   CRC-64 of every byte of the file before this field
 constexpr std::uint8_t kLeadTag[2] = {'T', 'W'};
 constexpr std::uint8_t kTrailerTag[8] = {'T', 'W', 'C', 'R', 'C', '6', '4', 0};
-constexpr std::size_t kTrailerBytes = 24;
 // Stipulations run to 300 moves: no count of a real search is larger.
 constexpr std::uint16_t kMaxStoredPlies = 599;
 // Records between two looks at a stop while a file is parsed and stored.
 constexpr std::uint32_t kStopPollRecords = 1u << 16;
 
-void WriteLead(std::ostream& out) {
+}  // namespace
+
+void tmpreg::WriteLead(std::ostream& out) {
     std::uint8_t a[kTmpRegItemBytes] = {};
     a[66] = kLeadTag[0];
     a[67] = kLeadTag[1];
     out.write(reinterpret_cast<const char*>(a), sizeof a);
 }
+
+namespace {
 
 // A first record whose first 66 bytes are zero: the lead of a checked file, or the leading
 // record an older file may start with.
@@ -232,6 +273,18 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
     return std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0 && std::memcmp(p + 4, kTrailerTag, 8) == 0 &&
            std::memcmp(p + 12, "\xFF\xFF\xFF\xFF", 4) == 0;
 }
+
+}  // namespace
+
+void tmpreg::AppendTrailer(std::string& sFile) {
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    sFile.append(reinterpret_cast<const char*>(kTrailerTag), sizeof kTrailerTag);
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    const std::uint64_t nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(sFile.data()), sFile.size()));
+    for (int i = 0; i < 8; ++i) sFile.push_back(static_cast<char>(static_cast<std::uint8_t>(nCrc >> (8 * i))));
+}
+
+namespace {
 
 // Reads the record at nPos (before nEnd) as the loader takes it: a header makes its key the
 // current one, an item is checked and described in item. Returns the bytes of the record (a
@@ -371,18 +424,16 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
     return StreamReadsAsRegister(aHead, bWhole);
 }
 
-// The records of a register file's bytes, as the loader takes them: a packed file unpacked
-// (to no more than nMaxUnpacked bytes; aData then holds the stream), a checked file's check
-// verified, every record judged. bLead: the file carries a check. Throws TRegisterFileError for
-// a file the loader refuses.
-std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
+}  // namespace
+
+std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
                                             const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
                                             const std::function<bool()>& fnStop, bool& bLead) {
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream. A
-        // container may name up to 256 times its own size: no more is unpacked than the caller
-        // can use (a register's budget), and a stop ends the unpacking.
+        // container may name up to 256 times its own size: no more is unpacked than any register
+        // of this machine could hold (the caller's bound), and a stop ends the unpacking.
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
@@ -436,6 +487,17 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
     return aItems;
 }
 
+namespace {
+// As many bytes of records as a register of nUsable bytes of usable memory can write: every
+// result it holds (its own, the claims of a load and the doubtful ones) takes at least a whole
+// item of its storage, and each record may come with a header of its own; the lead and the
+// trailer besides. 0 without a limit.
+std::uint64_t RecordBytesOfBudget(std::uint64_t nUsable) noexcept {
+    const std::uint64_t nLimit = StorageByteLimit(nUsable);
+    if (nLimit == 0) return 0;
+    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
+    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+}
 }  // namespace
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
@@ -444,16 +506,24 @@ std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noex
     if (nUsable == 0)
         nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
                       .m_nUsableMemory;
-    const std::uint64_t nLimit = StorageByteLimit(nUsable);
-    if (nLimit == 0) return std::uint64_t{1} << 32;
-    // As much as a register of this budget can write: every result it holds (its own, the claims
-    // of a load and the doubtful ones) takes at least a whole item of its storage, and each record
-    // may come with a header of its own; the lead and the trailer besides. Less refused what a
-    // save under the same budget had written (a file of a full register), and the register's room
-    // is no bound either: a file may repeat what the register already holds. No more is unpacked,
-    // so a small container naming gigabytes is refused before they are made.
-    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
-    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+    // Less refused what a save under the same budget had written (a file of a full register), and
+    // the register's room is no bound either: a file may repeat what the register already holds.
+    const std::uint64_t nBytes = RecordBytesOfBudget(nUsable);
+    return nBytes != 0 ? nBytes : std::uint64_t{1} << 32;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::UnpackableBytes() const noexcept {
+    // A file of a register of a larger share (saved at a higher MaxMemRatioForTempReg) is still a
+    // register file: it unpacks whole, is checked whole and loads as far as this register has
+    // room, its longest searches first, as its plain stream would. Only what no register of this
+    // machine could have held is refused unpacked, so that a small container naming gigabytes
+    // costs no more than its refusal. The machine's register, not this process's: an address-space
+    // limit bounds the memory of the unpacking (a file beyond it is refused as not fitting), not
+    // what a register file may be.
+    const std::uint64_t nLargestBudget =
+        std::uint64_t{ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), kLargestTempRegRatioPercent)} << 20;
+    const auto nLargestUsable = static_cast<std::uint64_t>(static_cast<double>(nLargestBudget) * kUsableMemoryShare);
+    return std::max(LoadableBytes(), RecordBytesOfBudget(nLargestUsable));
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
@@ -485,29 +555,36 @@ bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) 
 }
 
 std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy) {
-    return Texts().m_pNotWrittenOver + path.string() + ": " + sWhy;
+    return Texts().m_pNotWrittenOver + path.string() + ": " + RegisterReasonInRegisterLanguage(sWhy);
 }
 
-std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nWritten) {
+std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
     const TTexts& texts = Texts();
     return texts.m_pCutFile + path.string() + texts.m_pCutHolds + std::to_string(nHeld) + texts.m_pCutWrites +
-           std::to_string(nWritten) + texts.m_pCutAsk;
+           std::to_string(nLost) + texts.m_pCutAsk;
 }
 
-bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError) {
+bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError,
+                              const std::function<bool()>& fnStop) {
     nResults = 0;
     std::vector<std::uint8_t> aData;
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const std::uint64_t nMaxBytes = nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32;
+    // Not the process's read stop: only the caller's own (the save's) ends the count.
+    const std::function<bool()> fnStopped = fnStop ? fnStop : [] { return false; };
     try {
-        // Counted whole even after a stop: the save that asks, which a stop does not end, needs it.
-        const auto fnNever = [] { return false; };
         if (!platform::ReadWholeFile(path, aData, sError,
-                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnNever))
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnStopped))
             return false;
         bool bLead = false;
-        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnNever, bLead).size();
+        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnStopped, bLead).size();
     } catch (const TRegisterFileError& e) {
+        // A count the stop ended is no count.
+        if (fnStopped()) {
+            sError = "the count was stopped";
+            nResults = 0;
+            return false;
+        }
         // No load takes anything of it (damaged, cut short): it holds nothing a user could keep.
         sError = e.Detail();
         nResults = 0;
@@ -552,36 +629,177 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     return TReady::Ready;
 }
 
-bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy) {
-    m_nHeld = 0;
+namespace {
+// A stream of nStream bytes that packed to nPacked, more than the nFileBytes the file may take:
+// the room for the next try, as many bytes as its packing suggests fit (a little less), always
+// fewer than it had; after a few tries no more than would fit were the packing to bring nothing
+// back (a packed block is at most a 255th larger than its input). 0: no room is left to try.
+std::uint64_t SmallerStreamRoom(std::uint64_t nStream, std::uint64_t nPacked, std::uint64_t nFileBytes, int nTry) {
+    std::uint64_t n = static_cast<std::uint64_t>(static_cast<long double>(nStream) * nFileBytes / nPacked * 0.97L);
+    n = std::min(n, nStream - nStream / 16);
+    if (nTry >= 2) n = std::min(n, nFileBytes - nFileBytes / 64);
+    return n < nStream ? n : 0;
+}
+
+// Why a save over a register file is refused: how many of its results it would lose, and why.
+std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
+    std::string s = "it holds " + std::to_string(nHeld) + " results and this save would lose " +
+                    std::to_string(outcome.Lost()) + " of them";
+    const std::string sNoRoom = " no room for them beside the register's results";
+    const std::string sContradicted = " the register's results of their positions say otherwise";
+    if (outcome.m_nContradicted == 0) return s + " (" + sNoRoom.substr(1) + ")";
+    if (outcome.m_nNoRoom == 0) return s + " (" + sContradicted.substr(1) + ")";
+    return s + " (" + std::to_string(outcome.m_nNoRoom) + ":" + sNoRoom + "; " +
+           std::to_string(outcome.m_nContradicted) + ":" + sContradicted + ")";
+}
+
+// The save's records with those of the file it replaces merged in (MergeRegisterRecords), packed
+// when the save is (aPacked, bPacked; plain when they cannot be packed): the merged file takes
+// at most the save's file size. A merge that packs beyond it takes fewer of the file's records,
+// as many as its packing suggests fit; one that cannot be brought under it merges none (every
+// record the save lacks is then lost for want of room) and the save is written as it was.
+// nullopt: stopped.
+std::optional<TMergeOutcome> MergeWithinFile(std::span<const std::uint8_t> spFile, const std::vector<TParsedItem>& aFileItems,
+                                             std::span<const std::uint8_t> spSave, const std::vector<TParsedItem>& aSaveItems,
+                                             tmpreg::TMergeRoom room, const TRegisterFileTarget::TSaveForm& form,
+                                             const std::function<bool()>& fnStop, tables::TByteBuffer& aPacked, bool& bPacked) {
+    constexpr int kMostTries = 24;
+    bool bPlain = !form.m_bPacked;
+    for (int nTry = 0;; ++nTry) {
+        aPacked = {};
+        bPacked = false;
+        std::optional<TMergeOutcome> oOutcome = MergeRegisterRecords(spFile, aFileItems, spSave, aSaveItems, room, fnStop);
+        if (!oOutcome || oOutcome->m_nMerged == 0) return oOutcome;
+        const std::string& sOut = oOutcome->m_sFile;
+        std::uint64_t nWritten = sOut.size();
+        if (!bPlain) {
+            const auto ePack = tables::PackLZ4Blocks(
+                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
+            if (ePack == tables::TPackEnd::Stopped) return std::nullopt;
+            bPacked = ePack == tables::TPackEnd::Packed;
+            if (bPacked) nWritten = aPacked.size();
+        }
+        if (nWritten <= form.m_nFileBytes) return oOutcome;
+        // Beyond the file's size: a merged file that is not packed takes the size as its stream's
+        // room; a packed one as much as its packing suggests.
+        std::uint64_t nNext = 0;
+        if (!bPacked) {
+            bPlain = true;
+            nNext = std::min(room.m_nStreamBytes, form.m_nFileBytes);
+        } else {
+            nNext = SmallerStreamRoom(sOut.size(), aPacked.size(), form.m_nFileBytes, nTry);
+        }
+        if (nNext == 0 || nNext >= room.m_nStreamBytes || nTry + 1 == kMostTries) {
+            aPacked = {};
+            bPacked = false;
+            oOutcome->m_nNoRoom = oOutcome->m_nMissing - oOutcome->m_nContradicted;
+            oOutcome->m_nMerged = 0;
+            oOutcome->m_sFile.clear();
+            return oOutcome;
+        }
+        room.m_nStreamBytes = nNext;
+    }
+}
+
+}  // namespace
+
+bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy) {
+    m_nHeld = m_nMerged = m_nLost = 0;
+    m_bMergedUnchecked = false;
+    m_bCutRefused = false;
     if (!m_bReplaces || m_bCutsAllowed) return true;
-    // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
+    // Another file in its place is the rename's to refuse (Commit), said as such: it is not read.
     struct stat st {};
     if (::stat(m_file.c_str(), &st) != 0 ||
         m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
         return true;
-    // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
+    // Read now, before the rename: the file as it is, which the rename checks is the one judged.
+    // Whole even after a stop (the file is read as the save that asks needs it), never more than
+    // half the memory.
+    const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
+    const auto nMaxBytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
+    const auto fnNever = [] { return false; };
+    std::vector<std::uint8_t> aFile, aSave;
+    std::vector<TParsedItem> aFileItems, aSaveItems;
+    bool bFileChecked = false, bSaveChecked = false;
     std::string sError;
-    if (!CountRegisterFileResults(m_file, m_nHeld, sError)) {
+    const auto fnCannotCount = [&](const std::string& sCause) {
         // What cannot be counted may hold more than the save: it stays.
         m_bCutRefused = true;
-        sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
+        sWhy = "its results cannot be counted (" + sCause + "): it is left as it was";
+        return false;
+    };
+    if (!platform::ReadWholeFile(m_file, aFile, sError, nMaxBytes, fnStop)) {
+        if (fnStop && fnStop()) {
+            sWhy = "the writing was stopped";
+            return false;
+        }
+        return fnCannotCount(sError);
+    }
+    try {
+        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked);
+    } catch (const TRegisterFileError&) {
+        return true;  // no load takes anything of it (damaged, cut short): it holds nothing to keep
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the file does not fit in memory");
+    }
+    m_nHeld = aFileItems.size();
+    if (m_nHeld == 0) return true;
+    try {
+        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes)) {
+            sWhy = "the register written cannot be read back (" + sError + ")";
+            return false;
+        }
+        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnNever, bSaveChecked);
+    } catch (const TRegisterFileError& e) {
+        sWhy = "the register written does not read back (" + e.Detail() + ")";
+        return false;
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the files do not fit in memory together");
+    }
+    // The results taken in carry the check of their file: a file without one gives a merged file
+    // without one, as a register holding its records is saved.
+    const tmpreg::TMergeRoom room{form.m_nStreamBytes, form.m_nRecords, form.m_bWithCheck && bSaveChecked && bFileChecked};
+    tables::TByteBuffer aPacked;
+    bool bPack = false;
+    std::optional<TMergeOutcome> oOutcome;
+    try {
+        oOutcome = MergeWithinFile(aFile, aFileItems, aSave, aSaveItems, room, form, fnStop, aPacked, bPack);
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the files do not fit in memory together");
+    }
+    if (!oOutcome) {
+        sWhy = "the writing was stopped";
         return false;
     }
-    if (nWritten >= m_nHeld) return true;
-    if (m_fnMayCut && m_fnMayCut(m_nHeld, nWritten)) return true;
+    m_nMerged = oOutcome->m_nMerged;
+    m_nLost = oOutcome->Lost();
+    if (m_nMerged != 0) {
+        m_bMergedUnchecked = bSaveChecked && !bFileChecked;
+        const std::string& sOut = oOutcome->m_sFile;
+        const auto fnWrite = [&](std::ostream& out) {
+            if (bPack)
+                out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+            else
+                out.write(sOut.data(), static_cast<std::streamsize>(sOut.size()));
+            return static_cast<bool>(out);
+        };
+        if (!m_replacement.Write(fnWrite, sError)) {
+            sWhy = sError;
+            return false;
+        }
+    }
+    if (m_nLost == 0) return true;
+    if (m_fnMayCut && m_fnMayCut(m_nHeld, m_nLost)) return true;
     m_bCutRefused = true;
-    sWhy = "it holds " + std::to_string(m_nHeld) + " results and this save would write " + std::to_string(nWritten) +
-           " of them: it is left as it was";
+    sWhy = LossText(m_nHeld, *oOutcome) + ": it is left as it was";
     return false;
 }
 
 bool TRegisterFileTarget::Commit(std::string& sError) { return m_replacement.Commit(m_bChanged, sError); }
 
-namespace {
-// A result of the main store written with the claim of its board folded in: the claim's longer
-// no-mate and its mate where they agree with the result, which wins where they do not.
-std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
+std::uint32_t tmpreg::MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
     std::uint16_t nMate = MateCount(nResult), nNoMate = NoMateCount(nResult);
     const std::uint16_t nClaimMate = MateCount(nClaim), nClaimNoMate = NoMateCount(nClaim);
     if (nClaimNoMate > nNoMate && (nMate == 0 || nClaimNoMate < nMate)) nNoMate = nClaimNoMate;
@@ -589,6 +807,7 @@ std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
     return PackCounts(nMate, nNoMate);
 }
 
+namespace {
 // One save walks the main store and the claims at once (a bucket of one held while a bucket of
 // the other is read): two saves at a time would take them in opposite orders.
 std::mutex g_saveWalk;
@@ -679,11 +898,81 @@ std::uint64_t RegisterResultsLongerThan(const TAggregatedTemporaryChessboardRegi
     return nWritten / kTmpRegItemBytes;
 }
 
+namespace {
+// The records of a packed save, packed block by block: a stop ends the packing within moments.
+// The bar counts the MiB packed after the MiB buffered.
+tables::TPackEnd PackSaveRecords(std::string_view sRecords, std::vector<std::uint8_t>& aPacked,
+                                 const std::function<bool()>& fnStop,
+                                 const std::function<void(const TRegisterSaveProgress&)>& fnProgress,
+                                 std::uint64_t nMiBBuffered) {
+    std::function<void(std::uint64_t)> fnPacked;
+    if (fnProgress)
+        fnPacked = [&](std::uint64_t nBytes) { fnProgress({nMiBBuffered, nBytes >> 20}); };
+    try {
+        return tables::PackLZ4Blocks(std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()),
+                                     aPacked, 0, fnStop, fnPacked);
+    } catch (const std::bad_alloc&) {
+        aPacked = {};
+        return tables::TPackEnd::Failed;
+    }
+}
+
+// The records of a packed save (fnWriteRecords, within a stream of the room given), packed so
+// that the packed file takes at most nFileBytes: records that pack beyond it are written again,
+// fewer of them, until they fit. The room they were written in is left in nStreamRoom; the MiB
+// buffered in nMiBWritten. Failed when they cannot be packed within it (the save goes plain).
+tables::TPackEnd PackRecordsWithin(std::uint64_t nFileBytes, std::uint64_t& nStreamRoom,
+                                   const std::function<void(std::ostream&, std::uint64_t)>& fnWriteRecords,
+                                   std::vector<std::uint8_t>& aPacked, const std::function<bool()>& fnStop,
+                                   const std::function<void(const TRegisterSaveProgress&)>& fnProgress,
+                                   std::uint64_t& nMiBWritten) {
+    constexpr int kMostTries = 24;
+    for (int nTry = 0;; ++nTry) {
+        nMiBWritten = 0;
+        std::ostringstream buffer;
+        fnWriteRecords(buffer, nStreamRoom);
+        const std::string sRecords = std::move(buffer).str();
+        const tables::TPackEnd ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
+        if (ePack != tables::TPackEnd::Packed || aPacked.size() <= nFileBytes) return ePack;
+        const std::uint64_t nNext = SmallerStreamRoom(sRecords.size(), aPacked.size(), nFileBytes, nTry);
+        aPacked = {};
+        if (nNext == 0 || nTry + 1 == kMostTries) return tables::TPackEnd::Failed;
+        nStreamRoom = nNext;
+    }
+}
+
+// Writes the packed container a MiB at a time, asking the stop between them.
+bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, const std::function<bool()>& fnStop) {
+    for (std::size_t nAt = 0; nAt < spPacked.size();) {
+        if (fnStop && nAt != 0 && fnStop()) return false;
+        const std::size_t n = std::min<std::size_t>(spPacked.size() - nAt, std::size_t{1} << 20);
+        out.write(reinterpret_cast<const char*>(spPacked.data() + nAt), static_cast<std::streamsize>(n));
+        if (!out) return false;
+        nAt += n;
+    }
+    return static_cast<bool>(out);
+}
+}  // namespace
+
+TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos) return {};
+    sText = sText.substr(nFirst, sText.find_last_not_of(" \t") + 1 - nFirst);
+    // A sign is read as part of the number: "-5" is a number out of range, "+5" none.
+    long long n = 0;
+    const auto [pEnd, ec] = std::from_chars(sText.data(), sText.data() + sText.size(), n);
+    if (pEnd != sText.data() + sText.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) return {};
+    if (ec == std::errc::result_out_of_range || n < kLeastRegisterSaveMiB || n > kMostRegisterSaveMiB)
+        return {TSaveSizeReading::OutOfRange, 0};
+    return {TSaveSizeReading::Taken, static_cast<std::uint32_t>(n)};
+}
+
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck,
                                     TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop,
-                                    std::uint64_t* pnItemsWritten) {
+                                    std::uint64_t* pnItemsWritten,
+                                    const std::function<void(const TRegisterSaveProgress&)>& fnProgress) {
     const TTexts& texts = Texts();
     // Judged before any work, as a prepared target was: a file that is no register file is
     // never written over.
@@ -705,13 +994,28 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     bool bStopped = false;
     std::uint16_t nLast = 0;
     const int nLargest = LargestSavedLength(nProblemPlies);
+    // Every MiB of records written (to the file, or to memory before packing) is told to the
+    // progress and asks the stop.
+    std::uint64_t nMiBWritten = 0;
+    const std::function<bool()> fnEachMiB = [&] {
+        ++nMiBWritten;
+        if (fnProgress) fnProgress({nMiBWritten, 0});
+        return fnStop && fnStop();
+    };
     // Writes the records of the largest stipulation first until the limit is reached, framed by
-    // the lead and the trailer with the check of everything written.
+    // the lead and the trailer with the check of everything written. The limit is the whole
+    // file's: the lead, the trailer and every header a group may write (one for the main store
+    // and one per sub-register, in each group) come off it before the records.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
-        TCrcStreamBuf crc(file.rdbuf(), fnStop);
+        const std::uint64_t nGroups = static_cast<std::uint64_t>(std::max(nLargest + 1, 0) / 2);
+        const std::uint64_t nFraming = (bWithCheck ? kTmpRegItemBytes + kTrailerBytes : 0) +
+                                       nGroups * (1 + reg.SubRegisterCount()) * kTmpRegHeaderBytes;
+        nLimit = nLimit > nFraming ? nLimit - nFraming : 0;
+        TCrcStreamBuf crc(file.rdbuf(), fnEachMiB);
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
+        bStopped = false;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
             if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
@@ -739,69 +1043,97 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     };
     std::string sError;
     bool bStopAsked = false;
-    // A stop leaves the file as it was: asked while the records are buffered, after they are
-    // written, and again after the question of a cut, which may have waited long for its answer.
-    const auto fnStoppedHere = [&] {
-        if (!fnStop || !fnStop()) return false;
+    // A stop leaves the file as it was: the temporary file goes, and that is what is said.
+    const auto fnTakeStop = [&] {
         pTarget->Replacement().Discard();
         sError = "the writing was stopped";
         bStopAsked = true;
         return true;
     };
+    // Asked while the records are buffered, packed and written, and again after the question of a
+    // cut, which may have waited long for its answer.
+    const auto fnStoppedHere = [&] { return fnStop && fnStop() && fnTakeStop(); };
     const auto fnNotSaved = [&]() -> std::uint8_t {
         // Also for a save refused before the rename: the count says what it would have written.
         if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
         if (psError != nullptr) *psError = sError;
-        // A stop the user asked for is no error: the file is as it was, and that is what is said.
-        // A cut the user refused is no error either: the fuller file stays, and why is said.
-        if (!bAutoSave)
-            Inform(bStopAsked                             ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
-                   : pTarget != nullptr && pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
-                                                         : texts.m_pWriteError + path.string() + " (" + sError + ")");
+        // A stop the user asked for is no error: the file is as it was (or, a new one, was never
+        // made), and that is what is said. A cut the user refused is no error either: the fuller
+        // file stays, and why is said.
+        if (bAutoSave) return 0;
+        const std::string sPath = path.string();
+        if (bStopAsked) {
+            Inform(pTarget->Replaces() ? texts.m_pStopped + sPath + texts.m_pStoppedEnd
+                                       : texts.m_pStoppedNew + sPath + texts.m_pStoppedNewEnd);
+        } else if (pTarget->CutRefused() && pTarget->LostResults() != 0) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + texts.m_pLossHolds + std::to_string(pTarget->HeldResults()) +
+                   texts.m_pLossWould + std::to_string(pTarget->LostResults()) + texts.m_pLossEnd);
+        } else if (pTarget->CutRefused()) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + RegisterReasonInRegisterLanguage(sError));
+        } else {
+            Inform(texts.m_pWriteError + sPath + " (" + RegisterReasonInRegisterLanguage(sError) + ")");
+        }
         return 0;
     };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
+    // The whole file, packed or not, takes at most the limit; a packed save's records may take up
+    // to five times it before they are packed (what the packing is expected to bring back under it).
+    const std::uint64_t nFileBytes = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    std::uint64_t nStreamRoom = nFileBytes;
     if (bCompress) {
+        nStreamRoom = std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4, nFileBytes * 5);
         // The records go to memory first, up to five times the size limit (what packing is
-        // expected to bring back under it), then into one packed container.
+        // expected to bring back under it), then into one packed container, block by block.
+        // The packed file is held to the limit all the same: a stream that packs beyond it is
+        // buffered again with fewer records (PackRecordsWithin).
+        tables::TPackEnd ePack = tables::TPackEnd::Failed;
         try {
-            std::ostringstream buffer;
-            fnWriteRecords(buffer, std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
-                                                           (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20));
-            const std::string sRecords = std::move(buffer).str();
-            bPacked = tables::PackLZ4Buffer(
-                std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
+            ePack = PackRecordsWithin(nFileBytes, nStreamRoom, fnWriteRecords, aPacked, fnStop, fnProgress, nMiBWritten);
         } catch (const std::bad_alloc&) {
-            bPacked = false;
+            ePack = tables::TPackEnd::Failed;
         } catch (const std::runtime_error&) {
             // A stop while the records are buffered fails their stream; anything else is an error.
             if (!fnStoppedHere()) throw;
             return fnNotSaved();
         }
+        if (ePack == tables::TPackEnd::Stopped) {
+            (void)fnTakeStop();
+            return fnNotSaved();
+        }
+        bPacked = ePack == tables::TPackEnd::Packed;
         if (!bPacked) {
             nResult = 255;
             bStopped = false;
+            nMiBWritten = 0;
+            nStreamRoom = nFileBytes;
             if (!bAutoSave)
-                platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
-                                  platform::TPromptIcon::Information);
+                platform::AskUser(platform::Utf8ToWide(texts.m_pCompressionSkipped), platform::Utf8ToWide(texts.m_pWarning),
+                                  platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         }
     }
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     // A prepared target was judged before the work and is replaced only when it is still the
     // file that was judged, when no stop came and when the save does not cut it.
     const auto fnWrite = [&](std::ostream& out) {
-        if (bPacked)
-            out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
-        else
-            fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
+        if (bPacked) return WritePacked(out, aPacked, fnStop);
+        fnWriteRecords(out, nFileBytes);
         return static_cast<bool>(out);
     };
+    // The room of the file's results merged in: what the save may write, in the records a
+    // register of this budget holds.
+    TRegisterFileTarget::TSaveForm form;
+    form.m_nStreamBytes = nStreamRoom;
+    form.m_nFileBytes = nFileBytes;
+    if (reg.MaxElements() != 0) form.m_nRecords = std::max<std::uint64_t>(reg.MaxElements(), nItemsWritten);
+    form.m_bPacked = bPacked;
+    form.m_bWithCheck = bWithCheck;
     bool bSaved = false;
     if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
         if (fnStoppedHere()) {
-        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
+        } else if (!pTarget->MayReplaceWith(form, fnStop, sError)) {
             pTarget->Replacement().Discard();
+            (void)fnStoppedHere();  // a stop while the file's results were merged is said as a stop
         } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }
@@ -809,7 +1141,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     if (!bSaved) return fnNotSaved();
     if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bAutoSave) {
-        std::string sText = texts.m_pCreated + path.string();
+        // A register file that was there is said to be replaced, not made.
+        std::string sText = (pTarget->Replaces() ? texts.m_pReplaced : texts.m_pCreated) + path.string();
         if (bStopped)
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
         // "File created" alone reads as if everything was written: whenever results were left
@@ -825,6 +1158,10 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         }
         if (const std::uint64_t nNotKept = reg.NotKeptAtLoad(); nNotKept != 0)
             sText += texts.m_pNotKept + std::to_string(nNotKept) + texts.m_pNotKeptEnd;
+        if (const std::uint64_t nMerged = pTarget->MergedResults(); nMerged != 0)
+            sText += texts.m_pMerged + std::to_string(nMerged) + texts.m_pMergedEnd;
+        if (const std::uint64_t nLost = pTarget->LostResults(); nLost != 0)
+            sText += texts.m_pLost + std::to_string(nLost) + texts.m_pLostEnd;
         Inform(sText);
     }
     return bPacked ? 1 : nResult;
@@ -852,7 +1189,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
     bool bLead = false;
-    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
+    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, UnpackableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
     std::uint64_t nMainRecords = 0;

@@ -79,20 +79,44 @@ public:
     // (Changed() then says so); see platform::TPendingReplacement::Commit.
     bool Commit(std::string& sError);
     [[nodiscard]] bool Changed() const noexcept { return m_bChanged; }
+    // A file of the name was there when the target was prepared: a save replaces it.
+    [[nodiscard]] bool Replaces() const noexcept { return m_bReplaces; }
 
-    // A save that writes fewer results than the register file it replaces holds cuts that file:
-    // refused unless the user asked for exactly that. fnMayCut (the held and the written count)
-    // says whether the user asks (a question, an option); AllowCuts lets every save cut (a file
-    // the program keeps for itself, the autosave).
-    using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nWritten)>;
+    // A save over a register file keeps what the file holds. Once the register is written to the
+    // temporary file, every result of the file is looked for in it, record by record, by what it
+    // proves (a mate as short, a no-mate as long, under the same heuristics; a no-mate without
+    // heuristics answers for one under them, never the other way round), not by their totals; the
+    // results the save lacks are merged into it as its room allows (the save's size, the
+    // register's memory). What would still go cuts the file: refused unless the user asked for
+    // exactly that. fnMayCut (the held count and the count that would go) says whether the user
+    // asks (a question, an option); AllowCuts lets every save replace the file without looking (a
+    // file the program keeps for itself, the autosave).
+    using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nLost)>;
     void JudgeCuts(TCutJudge fnMayCut) { m_fnMayCut = std::move(fnMayCut); }
     void AllowCuts() noexcept { m_bCutsAllowed = true; }
-    // Asked after the register is written to the temporary file, before the rename: false, with
-    // the counts in sWhy, when nWritten results would cut the file and the cut is not allowed.
-    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy);
+    // The room of the save for the file's results, and the form a merged file takes.
+    struct TSaveForm {
+        std::uint64_t m_nStreamBytes = UINT64_MAX;  // the record stream, headers and framing counted
+        std::uint64_t m_nFileBytes = UINT64_MAX;    // the whole file written, packed or not
+        std::uint64_t m_nRecords = UINT64_MAX;      // records in all
+        bool m_bPacked = false;                     // packed when the save was
+        bool m_bWithCheck = true;                   // and checked when the save and the file both were
+    };
+    // Asked after the register is written to the temporary file, before the rename: judges and
+    // merges as above (the temporary file is written again with the merged results). False, with
+    // the counts in sWhy and CutRefused set, when results of the file would still go and the cut
+    // is not allowed; false with the cause when the merged file cannot be written, or when fnStop
+    // (asked now and then) says stop.
+    bool MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy);
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
     [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
+    // After MayReplaceWith: the results of the file merged into the save, and those the save
+    // lost (with the cut allowed) or would have lost (refused).
+    [[nodiscard]] std::uint64_t MergedResults() const noexcept { return m_nMerged; }
+    [[nodiscard]] std::uint64_t LostResults() const noexcept { return m_nLost; }
+    // Results of a file without a check were merged: the file was written without one.
+    [[nodiscard]] bool MergedUnchecked() const noexcept { return m_bMergedUnchecked; }
 
 private:
     std::filesystem::path m_file;
@@ -102,6 +126,9 @@ private:
     using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
     TSeen m_seen{};
     std::uint64_t m_nHeld = 0;
+    std::uint64_t m_nMerged = 0;
+    std::uint64_t m_nLost = 0;
+    bool m_bMergedUnchecked = false;
     bool m_bChanged = false;
     bool m_bReplaces = false;  // a file of the name existed when it was prepared
     bool m_bCutsAllowed = false;
@@ -110,14 +137,34 @@ private:
 
 // The results a register file holds, as a load reads them (every record, before any budget); a
 // file no load takes (damaged, cut short) holds 0, its cause in sError. False with the cause
-// when the file cannot be read whole.
+// when the file cannot be read whole, or when fnStop (asked as the file is read and its records
+// are counted; the process's read stop is not) ended the count.
 [[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
-                                            std::string& sError);
+                                            std::string& sError, const std::function<bool()>& fnStop = {});
+
+// The size a register save may take, in MiB, as the command line's "register save --mb" and the
+// window's save dialog both read it: a whole number from 1 to kMostRegisterSaveMiB, blanks at
+// either end aside. It bounds the whole file written, packed or not.
+inline constexpr std::uint32_t kLeastRegisterSaveMiB = 1;
+inline constexpr std::uint32_t kMostRegisterSaveMiB = 4294967295u;
+enum class TSaveSizeReading : std::uint8_t { Taken, NotANumber, OutOfRange };
+struct TSaveSizeRead {
+    TSaveSizeReading m_eReading = TSaveSizeReading::NotANumber;
+    std::uint32_t m_nMiB = 0;  // when taken
+};
+[[nodiscard]] TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText);
+
+// What a save has done so far: the MiB of records written (to the file, or to memory before
+// they are packed), then, for a packed save, the MiB of them packed.
+struct TRegisterSaveProgress {
+    std::uint64_t m_nMiBWritten = 0;
+    std::uint64_t m_nMiBPacked = 0;
+};
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
-// nSizeLimitMB MiB (with compression, the records buffered before packing may reach five times
-// that). In autosave mode no message is shown; otherwise the outcome is reported through the
+// nSizeLimitMB MiB for the whole file, its framing included (with compression, the records
+// buffered before packing may reach five times that). In autosave mode no message is shown; otherwise the outcome is reported through the
 // platform prompt, a failure with its cause; *psError, when given, receives the cause.
 // The file carries a check (see tmpreg_file.cpp) that the loader verifies; without bWithCheck
 // it is written as files were before checks (no lead, no trailer): the form of a copy of an
@@ -126,16 +173,20 @@ private:
 // register goes to its temporary file and replaces the file only when it is still the one
 // judged and the save does not cut it (MayReplaceWith). Without one the path is judged here the
 // same way: a file that is no register file is never written over (a cut is allowed to an
-// autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB written and before the file is replaced:
-// true fails the save, the file left as it was. *pnItemsWritten, when given, receives the
-// number of records of results written. The message of a save also says when the register could
-// not keep part of a file loaded into it (NotKeptAtLoad), and how many of how many results it
-// wrote when it left some out (the size limit, or results longer than the problem).
+// autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB
+// written, every few milliseconds while the records are packed, and before the file is
+// replaced: true fails the save within moments, the file left as it was and the temporary file
+// removed. *pnItemsWritten, when given, receives the number of records of results written;
+// fnProgress, when set, is told after every MiB written or packed (on the saving thread) what
+// the save has done. The message of a save also says when the register could not keep part of
+// a file loaded into it (NotKeptAtLoad), and how many of how many results it wrote when it left
+// some out (the size limit, or results longer than the problem).
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
                                     TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {},
-                                    std::uint64_t* pnItemsWritten = nullptr);
+                                    std::uint64_t* pnItemsWritten = nullptr,
+                                    const std::function<void(const TRegisterSaveProgress&)>& fnProgress = {});
 
 // The results of the register that a save for a problem of nProblemPlies plies leaves out because
 // they are longer than the problem: a save writes the lengths the problem can use, its own and
@@ -144,10 +195,11 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                                       std::uint16_t nProblemPlies);
 
 // The window's texts, in the user's language, of a save refused before it began (why: the
-// reason, as Prepare gives it) and of the question before a save that cuts a register file.
+// reason, as Prepare gives it) and of the question before a save that would lose nLost of the
+// nHeld results of a register file.
 [[nodiscard]] std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy);
 [[nodiscard]] std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld,
-                                                  std::uint64_t nWritten);
+                                                  std::uint64_t nLost);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -49,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     static const fuzz::TScratchFile file("settings.ini");
     file.Write(sFile.data(), sFile.size());
     const auto vBefore = ReadAll(file.Path());
+    // The value with its line is the value every read takes; a line no read takes is never one a
+    // read of that section finds.
+    for (std::size_t i = 0; i < vBefore.size(); ++i) {
+        const auto oAt = platform::FindIniValueAt(file.Path(), Sections()[i / Keys().size()], Keys()[i % Keys().size()]);
+        fuzz::Check(oAt.has_value() == vBefore[i].has_value() && (!oAt || oAt->m_sValue == *vBefore[i]),
+                    "the value with its line is not the value read");
+        for (const auto& l : platform::IniKeyLinesNotRead(file.Path(), Sections()[i / Keys().size()]))
+            fuzz::Check(!oAt || l.m_nLine != oAt->m_nLine, "a line said not to be read is the one read");
+    }
     const std::wstring& sSection = Sections()[nSection];
     const std::wstring& sKey = Keys()[nKey];
     const bool bWritten = platform::WriteIniString(file.Path(), sSection, sKey, sValue);

@@ -83,7 +83,8 @@ void CheckPaste(const std::string& sText) {
     TChessboard& node = *problem.GetPosition();
 
     if (Taken([&] {
-            const std::wstring sDescription = ParsePastedProblemText(node, sText);
+            // As the window pastes it: past what a file holds above a problem, and its number.
+            const std::wstring sDescription = ParsePastedProblemText(node, std::string(PastedProblemStart(sText)));
             if (!sDescription.empty()) problem.m_sDescription = sDescription;
         })) {
         CheckReadsBack(problem, "a pasted problem");

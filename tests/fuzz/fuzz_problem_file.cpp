@@ -2,10 +2,10 @@
 // kept as text and written back). What the save writes opens again: the same problems with the
 // same fields under the same numbers, every unread text as it was read, every header read or
 // named, no number both read and held by an unread text; what was not read written back byte for
-// byte (line ends aside), a stretch of unread texts whole; and a second save equals the first.
-// A file without the mark whose bytes are not all UTF-8 is decoded problem by problem: its saved
-// problems are UTF-8, each unread problem's text is the file's text as it stood or in its
-// Windows-1250 reading, and an unread text that holds no problem goes back as it stood.
+// byte (its line ends and its encoding too; a UTF-16 file's in its UTF-8 form), a stretch of
+// unread texts whole; and a second save equals the first. The save says UTF-8 on its first line
+// unless an unread text is in the code page of a file without the mark (then each problem reads
+// as it did), and it holds no byte that is not UTF-8 but those of unread texts.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +39,8 @@ bool Open(const std::filesystem::path& path, TOpened& opened) {
         ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
     } catch (const std::string& s) {
         // Refused as a whole: a broken head clause, or text in a Unicode form the reader names and
-        // does not read (UTF-32, or bytes behind a UTF-16 mark that are not UTF-16).
-        const bool bRefusedForm = s.starts_with("The file is UTF-32 text") || s.starts_with("The file starts with the mark of UTF-16");
+        // does not read (UTF-32; UTF-16 is read as far as it goes).
+        const bool bRefusedForm = s.starts_with("The file is UTF-32 text");
         if (s.find("'default' clause") == std::string::npos && !bRefusedForm) fuzz::Fail("a file does not open: " + s);
         return false;
     }
@@ -63,8 +63,6 @@ std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
     return set;
 }
 
-// The file's text as the reader takes it: line ends as "\n", and a file without the UTF-8 mark
-// that is not valid UTF-8 converted from the code page.
 // The file's text with its line ends made LF, and whether it reads as UTF-8 as a whole (it bears
 // the mark, or all its bytes are UTF-8).
 std::pair<std::string, bool> Normalized(const std::string& s) {
@@ -84,7 +82,7 @@ std::pair<std::string, bool> Normalized(const std::string& s) {
 // 64 KiB (four at least) hold one zero, on the same side. True: little-endian.
 std::optional<bool> UnmarkedUtf16(const std::string& s) {
     const std::size_t nPairs = std::min<std::size_t>(s.size(), 1 << 16) / 2;
-    if (nPairs < 4 || s.size() % 2 != 0) return std::nullopt;
+    if (nPairs < 4) return std::nullopt;
     std::size_t nLittle = 0, nBig = 0;
     for (std::size_t i = 0; i < nPairs; ++i) {
         nLittle += s[2 * i] != '\0' && s[2 * i + 1] == '\0' ? 1 : 0;
@@ -95,19 +93,44 @@ std::optional<bool> UnmarkedUtf16(const std::string& s) {
     return std::nullopt;
 }
 
+// UTF-16 code units as UTF-8, the odd last byte left out; a surrogate without its other half as
+// the three bytes its code would take (as the reader keeps it, so that it goes back as it was).
+std::string Utf16AsUtf8(std::string_view s, bool bLittle) {
+    std::u16string u;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+        u += char16_t(bLittle ? a | (b << 8) : b | (a << 8));
+    }
+    std::string sOut;
+    auto put = [&](std::uint32_t c, int nBytes) {
+        static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        sOut += char(kLead[nBytes] | (c >> (6 * (nBytes - 1))));
+        for (int k = nBytes - 2; k >= 0; --k) sOut += char(0x80 | ((c >> (6 * k)) & 0x3F));
+    };
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        std::uint32_t c = u[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00u);
+        if (c < 0x80) sOut += char(c);
+        else put(c, c < 0x800 ? 2 : c < 0x10000 ? 3 : 4);
+    }
+    return sOut;
+}
+
 // The bytes the reader reads of a file: a UTF-16 one (by its byte-order mark, or plainly so
 // without one) as its UTF-8 form, marked as UTF-8; any other as it is.
-std::string TextTheReaderTakes(std::string s) {
+std::string TextTheReaderTakes(std::string s, bool& bUtf16) {
+    bUtf16 = false;
+    if (s.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || s.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return s;
     const bool bLittle = s.starts_with("\xFF\xFE"), bBig = s.starts_with("\xFE\xFF");
-    if (!bLittle && !bBig) {
-        const std::optional<bool> obLittle = UnmarkedUtf16(s);
-        if (!obLittle) return s;
-        const std::optional<std::string> os = platform::TryAnsiToUtf8(s, *obLittle ? "UTF-16LE" : "UTF-16BE");
-        return os ? "\xEF\xBB\xBF" + *os : s;
+    if (bLittle || bBig) {
+        bUtf16 = true;
+        return "\xEF\xBB\xBF" + Utf16AsUtf8(std::string_view(s).substr(2), bLittle);
     }
-    if (s.size() % 2 != 0 || s.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return s;
-    const std::optional<std::string> os = platform::TryAnsiToUtf8(std::string_view(s).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE");
-    return os ? "\xEF\xBB\xBF" + *os : s;
+    const std::optional<bool> obLittle = UnmarkedUtf16(s);
+    if (!obLittle) return s;
+    bUtf16 = true;
+    return "\xEF\xBB\xBF" + Utf16AsUtf8(s, *obLittle);
 }
 
 // Where the text after the mark that says UTF-8 (a byte-order mark, blanks and "UTF-8") starts: 0
@@ -118,16 +141,6 @@ std::size_t AfterEncodingMark(const std::string& s) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     return s.compare(i, 5, "UTF-8") == 0 ? i + 5 : nAfterBom;
 }
-
-std::string AsRead(const std::string& s) {
-    auto [sNormal, bUtf8] = Normalized(s);
-    return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
-}
-
-// A file without the mark whose bytes are not all UTF-8: each problem is decoded alone (UTF-8
-// where its bytes are, else Windows-1250), so no one decoding of the whole file holds every
-// unread text at its place.
-bool DecodedProblemByProblem(const std::string& s) { return !Normalized(s).second; }
 
 // Whether a text between two unread texts holds nothing a read takes or names (blanks, comments):
 // the two then stood side by side.
@@ -184,18 +197,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                 << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
     };
     if (bDump) dumpUnread(first, "fuzz_first_unread.txt");
-    const std::string sRaw = TextTheReaderTakes(std::string(reinterpret_cast<const char*>(pData), nSize));
-    // Known: a Windows-1250 no-break space inside the text of a problem that cannot be read is a
-    // letter to the read of the file's bytes and a blank to the read of the UTF-8 a save writes, so
-    // such a text may be split otherwise once saved. Its texts are still written back whole, and
-    // the properties of the read problems hold.
-    bool bSplitsOtherwise = false;
-    if (DecodedProblemByProblem(sRaw))
-        for (const TUnreadProblem& u : first.m_report.m_vUnread)
-            bSplitsOtherwise = bSplitsOtherwise || u.m_sText.find("\xC2\xA0") != std::string::npos;
+    bool bUtf16 = false;
+    const std::string sRaw = TextTheReaderTakes(std::string(reinterpret_cast<const char*>(pData), nSize), bUtf16);
+    const bool bWholeUtf8 = Normalized(sRaw).second;
+    fuzz::Check(first.m_report.m_bUtf16 == bUtf16, "a file is taken for UTF-16 or not otherwise than its bytes say");
+    // A text in the code page is one of a file without the mark, and it is not UTF-8.
+    bool bCodePage = false, bAllUnreadUtf8 = true;
+    for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+        const bool bUtf8 = platform::IsValidUtf8(u.m_sText) && (!u.m_osAfterPrevious || platform::IsValidUtf8(*u.m_osAfterPrevious));
+        fuzz::Check(u.m_bCodePage == (!u.m_bHeadClauses && !bWholeUtf8 && !bUtf8),
+                    "an unread text is taken for the code page's or not otherwise than its bytes say");
+        bCodePage = bCodePage || u.m_bCodePage;
+        bAllUnreadUtf8 = bAllUnreadUtf8 && bUtf8;
+    }
     // Each unread text reads back alone whatever follows it: here a problem after it, which is
     // read (a problem without stipulation, so that no head clause of the file applies to it).
-    if (!bNoNumberLeft && !bSplitsOtherwise) {
+    if (!bNoNumberLeft) {
         std::string sHead;
         for (const TUnreadProblem& u : first.m_report.m_vUnread)
             if (u.m_bHeadClauses) sHead = u.m_sText + "\n";
@@ -205,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             TProblemReadReport report;
             report.m_bKeepUnread = true;
             try {
-                ReadProblemText("UTF-8\n" + sHead + "\n" + u.m_sText + "\n\n2147483000 {\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n",
+                ReadProblemText((u.m_bCodePage ? "" : "UTF-8\n") + sHead + "\n" + u.m_sText +
+                                    "\n\n2147483000 {\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n",
                                 map, false, &report);
             } catch (const std::string& sError) {
                 fuzz::Fail("an unread text followed by a problem does not read: " + sError);
@@ -218,31 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
     const std::string sSaved = file.Read();
     if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
-    // What was not read is the file's text, byte for byte (line ends aside), in the file's order,
-    // and the save writes it so: a stretch of unread texts whole, no line broken or added in it.
-    if (DecodedProblemByProblem(sRaw)) {
-        // Decoded problem by problem, saved under the UTF-8 mark: each unread problem's text is the
-        // file's text in one of the two readings (as it stood where its bytes are UTF-8, else
-        // Windows-1250 byte by byte), and UTF-8; a text that holds no problem is the file's text
-        // as it stood. (Its place is not looked for: a text in one reading may also stand, as
-        // other bytes, in the other.)
-        const std::string sInput = Normalized(sRaw).first;
-        const std::string sAsCodePage = platform::AnsiToUtf8(sInput);
-        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
-            if (u.m_bHeadClauses) continue;
-            fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
-            if (u.m_nProblems == 0) {
-                fuzz::Check(sInput.find(u.m_sText) != std::string::npos,
-                            "an unread text that holds no problem is not the file's text as it stood");
-                continue;
-            }
-            fuzz::Check(platform::IsValidUtf8(u.m_sText), "an unread problem of a file without the mark is not UTF-8");
-            fuzz::Check(bNoNumberLeft || sInput.find(u.m_sText) != std::string::npos ||
-                            sAsCodePage.find(u.m_sText) != std::string::npos,
-                        "an unread text is neither the file's text as it stood nor its Windows-1250 reading");
-        }
-    } else if (!bNoNumberLeft) {
-        const std::string sInput = AsRead(sRaw);
+    fuzz::Check(sSaved.starts_with("UTF-8\n") != bCodePage, "a save says UTF-8 otherwise than its unread texts allow");
+    fuzz::Check(!bAllUnreadUtf8 || platform::IsValidUtf8(sSaved), "a save writes bytes that are not UTF-8 of its own");
+    // What was not read is the file's text, byte for byte (its line ends and its encoding too), in
+    // the file's order, and the save writes it so: a stretch of unread texts whole, no line broken or
+    // added in it.
+    if (!bNoNumberLeft) {
+        const std::string& sInput = sRaw;
         // The texts are looked for after the encoding mark: an unread "UTF-8" is a line of its own.
         std::size_t nAt = AfterEncodingMark(sInput), nPreviousStart = std::string::npos;
         // A text that stands more than once from where the last one was found may be a piece of a
@@ -290,12 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         fuzz::Check(IsSameProblemRecord(*p, *it->second, &sField),
                     "problem " + std::to_string(nId) + " reads back with another " + sField);
     }
-    // The unread texts come back as they were read: in a file decoded problem by problem, that of
-    // an unread problem is already its Windows-1250 reading, and one that holds none its bytes.
+    // The unread texts come back as they were read, byte for byte.
     const std::vector<std::string> vFirstUnread = UnreadTexts(first);
-    fuzz::Check(bSplitsOtherwise || UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
-    fuzz::Check(bSplitsOtherwise || UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
-    fuzz::Check(bSplitsOtherwise || second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
+    fuzz::Check(UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
+    fuzz::Check(UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
+    fuzz::Check(second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
                 "a save changed the number of problems named as unread");
 
     WriteProblemFile(file.Path().wstring(), second.m_map, second.m_report.m_vUnread);

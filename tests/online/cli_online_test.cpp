@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -163,6 +164,34 @@ TEST_F(TCliOnlineTest, TablebaseReadsTheCacheFirstAndSaysAnUnknownPositionAsSuch
     EXPECT_EQ(sOutBad, "error: its answer was not usable: malformed, implausible or naming an illegal move\nanswer: none\n");
 }
 
+// The command asks about the position its FEN gives: a castling right the FEN withholds though
+// king and rook stand on their squares is not asked for, an en-passant capture it opens is, and
+// the answer is kept under the position's own name (a second run reads it back).
+TEST_F(TCliOnlineTest, TablebaseAsksWithTheFensOwnRights) {
+    TLoopbackTablebaseServer server;
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const struct {
+        const char* m_szFen;
+        const char* m_szAsked;
+    } rows[] = {
+        {"8/8/8/8/8/3k4/8/4K2R b - - 0 1", "8/8/8/8/8/3k4/8/4K2R b - -"},
+        {"8/8/8/8/8/3k4/8/4K2R b K - 0 1", "8/8/8/8/8/3k4/8/4K2R b K -"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - -"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szFen);
+        server.SetCanned(r.m_szFen, TCannedPage{200, R"({"category":"draw","dtm":null,"moves":[]})", 0});
+        const int nBefore = server.RequestCount();
+        const std::string sOut = RunCli(std::string("tablebase '") + r.m_szFen + "'");
+        EXPECT_NE(sOut.find("result: draw"), std::string::npos) << sOut;
+        ASSERT_EQ(server.RequestCount(), nBefore + 1);
+        EXPECT_EQ(server.Queries().back().rfind(r.m_szAsked, 0), 0u) << server.Queries().back();
+        EXPECT_EQ(RunCli(std::string("tablebase '") + r.m_szFen + "'"), sOut) << "read back from its file";
+        EXPECT_EQ(server.RequestCount(), nBefore + 1);
+    }
+}
+
 TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {
     std::filesystem::create_directories("bin");
     std::ofstream("bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" > args.tmp\n"
@@ -191,6 +220,36 @@ TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {
 
     // A link number that does not exist opens nothing.
     EXPECT_NE(RunCli("links links.cp --problem 1 --open 3", sEnv).find("error"), std::string::npos);
+
+    // A link not opened says why: no xdg-open, or one that finds no browser ("not opened: URL").
+    const std::string sNone = RunCli("links links.cp --problem 1 --open 1", "PATH=/nonexistent");
+    EXPECT_NE(sNone.find("xdg-open, which opens an address in the browser, is not installed"), std::string::npos) << sNone;
+    std::ofstream("bin/xdg-open", std::ios::trunc) << "#!/bin/sh\nexit 3\n";
+    const std::string sNoBrowser = RunCli("links links.cp --problem 1 --open 1", sEnv);
+    EXPECT_NE(sNoBrowser.find("xdg-open found no browser to open it with (exit status 3)"), std::string::npos) << sNoBrowser;
+}
+
+// A service that does not answer, or is not there, is said in the program's words, naming the
+// address; no "answer: none" on the standard output claims an answer (the network library's own
+// words, "Operation timed out after 8001 milliseconds", were said instead).
+TEST_F(TCliOnlineTest, TablebaseSaysWhyTheServiceGaveNoAnswer) {
+    TLoopbackTablebaseServer server;
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const std::string sCommand =
+        "\"" + std::string(TARNWICK_CLI) + "\" tablebase 'k7/8/1K6/8/8/8/8/7R w - - 0 1' >out.txt 2>err.txt";
+    const int nStatus = std::system(sCommand.c_str());
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1);
+    std::stringstream out, err;
+    out << std::ifstream("out.txt").rdbuf();
+    err << std::ifstream("err.txt").rdbuf();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "error: the online tablebase at " + server.BaseUrl() +
+                             " did not answer: no answer within 8 s (the server is silent or too slow)\n");
+    std::ofstream("options.ini", std::ios::trunc) << "[chess]\nOnlineTablebaseURL=http://127.0.0.1:9/\n";
+    const std::string sRefused = RunCli("tablebase 'k7/8/1K6/8/8/8/8/7R w - - 0 1'");
+    EXPECT_NE(sRefused.find("did not answer: no connection: nothing answers at that address and port"), std::string::npos)
+        << sRefused;
 }
 
 }  // namespace

@@ -212,24 +212,24 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
 // A file refused as a whole, a problem with a letter that is no man's, and a failure to open
 // are said in the window's language; the file's name in them stays as it is.
 TEST_F(CollectionTest, RefusalsAndFigureLettersSpeakTheWindowsLanguage) {
-    const std::wstring sBadUtf16 = Write("bad16.cp", std::string("\xFF\xFE" "1\0 \0#", 5));
+    const std::wstring sRefused = Write("bad32.cp", std::string("\xFF\xFE\0\0" "1\0\0\0", 8));
     const std::wstring sBadLetter = Write("letter.cp", "UTF-8\n1 #2\n{\n\tWhite: Xa1 Ke1\n\tBlack: Ke8\n}\n" +
                                                           ProblemText(2, 2, KingsAt(2)));
     const struct {
         int m_nLanguage;
         std::wstring m_sRefusal, m_sLetter;
     } aRows[] = {
-        {kLanguagePolish, L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.\n"
-                          L"podczas wczytywania pliku " + sBadUtf16,
+        {kLanguagePolish, L"Plik jest tekstem UTF-32, którego program nie czyta: zapisz go jako UTF-8.\n"
+                          L"podczas wczytywania pliku " + sRefused,
          L"Nieznana litera bierki: X"},
-        {kLanguageUkrainian, L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16.\n"
-                             L"під час завантаження файлу " + sBadUtf16,
+        {kLanguageUkrainian, L"Файл є текстом UTF-32, який програма не читає: збережіть його як UTF-8.\n"
+                             L"під час завантаження файлу " + sRefused,
          L"Невідома літера фігури: X"},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_nLanguage);
         SetLanguageIndex(row.m_nLanguage);
-        Open(sBadUtf16);
+        Open(sRefused);
         EXPECT_EQ(LastText(), row.m_sRefusal);
         Open(sBadLetter);
         EXPECT_NE(LastText().find(row.m_sLetter), std::wstring::npos) << platform::WideToUtf8(LastText());
@@ -274,6 +274,41 @@ TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
         if (row.m_nLanguage != kLanguageEnglish) {
             EXPECT_EQ(sReport.find(L"line "), std::wstring::npos) << platform::WideToUtf8(sReport);
         }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A problem's thread count the reader cut or left out is said in the open report as the command
+// line says it, in the window's language (THREADS 300 ran 64 threads and THREADS abc a thread per
+// core, without a word); the problems are read.
+TEST_F(CollectionTest, TheOpenReportSaysAThreadCountNotTakenAsWritten) {
+    const std::string sFile = "UTF-8\n1 #2 THREADS 300 { FEN: " + KingsAt(1) + " }\n2 #2 THREADS abc { FEN: " + KingsAt(2) +
+                              " }\n";
+    const struct {
+        int m_nLanguage;
+        std::vector<std::wstring> m_vSaid;
+    } aRows[] = {
+        {kLanguageEnglish,
+         {L"problem 1, line 2: THREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is used.",
+          L"problem 2, line 3: THREADS is a whole number from 0 (one per physical core) to 64, not abc: it is left out "
+          L"(the run's thread count is used)."}},
+        {kLanguagePolish,
+         {L"problem 1, wiersz 2: THREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie 300: "
+          L"użyto 64.",
+          L"nie abc: pominięto (użyto liczby wątków uruchomienia)."}},
+        {kLanguageUkrainian,
+         {L"проблема 1, рядок 2: THREADS — ціле число від 0 (один потік на фізичне ядро) до 64, а не 300: використано 64.",
+          L"а не abc: пропущено (використано кількість потоків запуску)."}},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(Write("threads.cp", sFile));
+        EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+        const std::wstring sReport = LastText();
+        for (const std::wstring& sSaid : row.m_vSaid)
+            EXPECT_NE(sReport.find(sSaid), std::wstring::npos) << platform::WideToUtf8(sSaid) << "\n--- in\n"
+                                                               << platform::WideToUtf8(sReport);
     }
     SetLanguageIndex(kLanguageEnglish);
 }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include <unistd.h>
@@ -94,16 +96,21 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
     for (int i = 0; i < 3000; ++i) sBinary += char((i * 131 + i / 7) % 256);
     for (char& c : sBinary)
         if (c == '\0' || c == '\r' || c == '/' || (c >= '0' && c <= '9')) c = '\xF3';
+    // What a disk image holds: every byte, carriage returns, digits that start problems and comment
+    // marks too. Its unread texts are its bytes, and a save neither grows them nor makes more lines.
+    std::string sRandom(std::size_t(256) << 10, '\0');
+    std::mt19937 rng(20240101);
+    for (char& c : sRandom) c = char(rng() & 0xFF);
     const TRow aRows[] = {
         {"lone carriage returns and a line over a mebibyte", sCrLines, {{1, kPolishUtf8}, {3, "three"}},
-         "problem 2, line 9: a line is longer than 1048576 bytes", "Description: " + sLongLine + "\n"},
+         "problem 2, line 9: a line is longer than 1048576 bytes", "Description: " + sLongLine + "\r"},
         {"a long line in the first problem blocks none after it", Problem(1, sLongLine) + Problem(2, "two"),
          {{2, "two"}}, "problem 1, line 3: a line is longer", sLongLine},
         {"a file without the mark mixing UTF-8 and Windows-1250", Problem(1, kPolishUtf8) + Problem(2, kLodz1250),
          {{1, kPolishUtf8}, {2, kLodzUtf8}}, "problem 2, line 6: read as Windows-1250", ""},
-        {"a bad problem in Windows-1250 is kept in the save's encoding",
+        {"a bad problem in Windows-1250 goes back in its own bytes, the save without the mark",
          Problem(1, kPolishUtf8) + Problem(2, kLodz1250, kBadFen), {{1, kPolishUtf8}}, "problem 2, line ",
-         "Description: " + kLodzUtf8},
+         "2 #2\n{\n\tDescription: " + kLodz1250 + "\n", true},
         {"UTF-16, little-endian, CRLF",
          Utf16("UTF-8\r\n" + Problem(1, kPolishUtf8) + "\r\n" + Problem(2, kLodzUtf8), true),
          {{1, kPolishUtf8}, {2, kLodzUtf8}}, "", ""},
@@ -117,6 +124,7 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
          "UTF-8\n1 #2\n//!VARIANTS\n//!{x} Bd1-h5\n//!{x} Bd1-f3\n//!ENDVARIANTS\n{\n" + kFen + "}\n", {{1, ""}},
          "problem 1, line 5: variant \"x\" is named twice", ""},
         {"bytes of no problem file go back as they were", sBinary, {}, "text outside any problem", sBinary, true},
+        {"random bytes of every value go back as they were", sRandom, {}, "text outside any problem", "", true},
         {"three hundred bad problems", sManyBad, {{301, "good"}}, "problem 100, line 400:", Problem(300, "", kBadFen)},
     };
     for (const TRow& row : aRows) {
@@ -142,6 +150,16 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
         }
         if (!row.m_sKept.empty()) {
             EXPECT_NE(sSaved.find(row.m_sKept), std::string::npos);
+        }
+        // Each unread text is the file's bytes as they stood (a UTF-16 file's in their UTF-8 form),
+        // and the save writes no more than they and the line breaks it puts around them.
+        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+            if (!first.m_report.m_bUtf16 && !u.m_bHeadClauses) {
+                EXPECT_NE(row.m_sFile.find(u.m_sText), std::string::npos) << platform::PrintableText(u.m_sText, 200);
+            }
+        }
+        if (first.m_map.empty()) {
+            EXPECT_LE(sSaved.size(), row.m_sFile.size() + 2 * first.m_report.m_vUnread.size() + 8);
         }
         TRead second;
         ASSERT_NO_THROW(Read("out.cp", second));
@@ -172,28 +190,127 @@ TEST_F(FileShapes, ManyBadProblemsAreNamedUpToAHundredAndCounted) {
     EXPECT_EQ(report.m_vUnread.size(), 1150u);
 }
 
-// Text that claims UTF-16 but is not, and UTF-32, are refused by name, not read as nothing.
-TEST_F(FileShapes, UnreadableUnicodeFormsAreRefusedByName) {
-    const struct {
-        std::string m_sFile;
-        const char* m_szSaid;
-    } aRows[] = {
-        {Utf16(Problem(1, "one"), true) + "x", "mark of UTF-16 text (little-endian) but is not valid UTF-16"},
-        {std::string("\xFE\xFF\xD8\x00\x00\x41", 6), "mark of UTF-16 text (big-endian) but is not valid UTF-16"},
-        {std::string("\xFF\xFE\0\0", 4) + std::string("1\0\0\0", 4), "UTF-32"},
-    };
-    for (const auto& row : aRows) {
-        SCOPED_TRACE(row.m_szSaid);
-        Write("in.cp", row.m_sFile);
+// UTF-32 is refused by name, not read as nothing.
+TEST_F(FileShapes, Utf32IsRefusedByName) {
+    for (const std::string& sFile : {std::string("\xFF\xFE\0\0", 4) + std::string("1\0\0\0", 4),
+                                     std::string("\0\0\xFE\xFF", 4) + std::string("\0\0\0" "1", 4)}) {
+        Write("in.cp", sFile);
         TRead r;
         try {
             Read("in.cp", r);
             ADD_FAILURE() << "read";
         } catch (const std::string& s) {
-            EXPECT_NE(s.find(row.m_szSaid), std::string::npos) << s;
+            EXPECT_NE(s.find("UTF-32"), std::string::npos) << s;
             EXPECT_NE(s.find("when loading file"), std::string::npos) << s;
         }
     }
+}
+
+// A UTF-16 file is read as far as it goes, as one in UTF-8 is: cut at an odd byte, the problems
+// before the cut are read (the last byte, half a character, is said and left out); half a
+// character inside a problem keeps that problem unread and named, the others read. A save writes
+// UTF-8 and the unread problem again as it was, and it reads back so.
+TEST_F(FileShapes, AUtf16FileIsReadAsFarAsItGoes) {
+    const std::string sThree = Problem(1, kPolishUtf8) + Problem(2, "two") + Problem(3, "three");
+    // Problem 2's description with U+D800 alone: as UTF-16, "two" is "t", D800, "wo".
+    auto withHalf = [](std::string s16, bool bLittle, std::size_t nAt) {
+        return s16.insert(nAt, bLittle ? std::string("\x00\xD8", 2) : std::string("\xD8\x00", 2));
+    };
+    const std::string sLittle = Utf16(sThree, true), sBig = Utf16(sThree, false);
+    const std::size_t nTwo = Utf16(Problem(1, kPolishUtf8) + "2 #2\n{\n\tDescription: t", true).size();
+    const struct {
+        const char* m_szName;
+        std::string m_sFile;
+        std::vector<std::int32_t> m_vRead;
+        const char* m_szSaid;
+    } aRows[] = {
+        {"marked, cut at an odd byte in problem 3", sLittle.substr(0, sLittle.size() - 21), {1, 2},
+         "the file is UTF-16 text cut in the middle of a character: its last byte is not read"},
+        {"big-endian, cut at an odd byte after its last problem", sBig + std::string(1, '\0'), {1, 2, 3},
+         "the file is UTF-16 text cut in the middle of a character"},
+        {"without its mark, cut at an odd byte", sLittle.substr(2, sLittle.size() - 23), {1, 2},
+         "the file has no mark, yet its text is UTF-16 (little-endian)"},
+        {"half a character in problem 2", withHalf(sLittle, true, nTwo), {1, 3},
+         "problem 2, line 8: U+D800 is half of a UTF-16 character, and its other half is missing."},
+        {"half a character in problem 2, big-endian", withHalf(sBig, false, nTwo), {1, 3},
+         "problem 2, line 8: U+D800 is half of a UTF-16 character"},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Write("in.cp", row.m_sFile);
+        TRead first;
+        ASSERT_NO_THROW(Read("in.cp", first));
+        std::vector<std::int32_t> vRead;
+        for (const auto& [n, p] : first.m_map) vRead.push_back(n);
+        EXPECT_EQ(vRead, row.m_vRead);
+        EXPECT_TRUE(first.m_report.m_bUtf16);
+        if (first.m_map.contains(1)) {
+            EXPECT_EQ(first.Description(1), kPolishUtf8);
+        }
+        std::string sSaid;
+        for (const std::string& s : first.m_report.m_vSkipped) sSaid += s + "\n";
+        for (const std::string& s : first.m_report.m_vWarnings) sSaid += s + "\n";
+        EXPECT_NE(sSaid.find(row.m_szSaid), std::string::npos) << sSaid;
+        EXPECT_EQ(first.m_report.m_nSkipped, 3 - row.m_vRead.size());
+
+        WriteProblemFile(Name("out.cp"), first.m_map, first.m_report.m_vUnread);
+        TRead second;
+        ASSERT_NO_THROW(Read("out.cp", second));
+        EXPECT_EQ(second.m_map.size(), first.m_map.size());
+        EXPECT_EQ(second.m_report.m_vSkipped.size(), first.m_report.m_vSkipped.size());
+        ASSERT_EQ(second.m_report.m_vUnread.size(), first.m_report.m_vUnread.size());
+        for (std::size_t i = 0; i < first.m_report.m_vUnread.size(); ++i)
+            EXPECT_EQ(second.m_report.m_vUnread[i].m_sText, first.m_report.m_vUnread[i].m_sText) << i;
+        // The half character is said so again in the UTF-8 file.
+        if (row.m_vRead.size() == 2 && row.m_vRead[1] == 3) {
+            EXPECT_NE(second.m_report.m_vSkipped.at(0).find("U+D800 is half of a UTF-16 character"), std::string::npos)
+                << second.m_report.m_vSkipped.at(0);
+        }
+    }
+}
+
+// A file just under 256 MiB whose problems stand without blank lines between them (another tool
+// wrote it): the save after an edit adds a blank line to each, and still fits the one limit the
+// reader and the writer share, so it is written and reads back. A text over that limit is not
+// written, and the file stays as it was.
+TEST_F(FileShapes, AFileNearTheLimitSavesWhatASaveAddsAndReadsBack) {
+    constexpr std::size_t kFileBytes = 268'415'456;   // 20,000 bytes under 256 MiB
+    constexpr int kProblems = 100'000;
+    {
+        std::string sText = "UTF-8\n";
+        for (int i = 1; i <= kProblems; ++i) sText += Problem(i, "");
+        const std::string sLine = "note " + std::string(994, 'x') + "\n";
+        while (sText.size() + sLine.size() <= kFileBytes) sText += sLine;
+        sText += std::string(kFileBytes - sText.size() - 1, 'y') + "\n";
+        ASSERT_EQ(sText.size(), kFileBytes);
+        Write("in.cp", sText);
+    }
+    // What the save wrote, by its size and a hash (the test holds no more copies than it must).
+    const auto saved = [this] {
+        const std::string s = Bytes("in.cp");
+        return std::pair(s.size(), std::hash<std::string>{}(s));
+    };
+    std::pair<std::size_t, std::size_t> written;
+    {
+        TRead r;
+        Read("in.cp", r);
+        ASSERT_EQ(r.m_map.size(), std::size_t(kProblems));
+        r.m_map.at(7)->m_sDescription = L"edited";
+        WriteProblemFile(Name("in.cp"), r.m_map, r.m_report.m_vUnread);
+    }
+    written = saved();
+    EXPECT_GT(written.first, std::size_t(256) << 20) << "the save added less than the test means to show";
+    EXPECT_LE(written.first, kMaxProblemFileBytes);
+    {
+        TRead back;
+        Read("in.cp", back);
+        EXPECT_EQ(back.m_map.size(), std::size_t(kProblems));
+        EXPECT_EQ(back.Description(7), "edited");
+        // Over the limit: refused, the file as it was.
+        back.m_report.m_vUnread.back().m_sText += std::string(kMaxProblemFileBytes - written.first + 1, 'z');
+        EXPECT_THROW(WriteProblemFile(Name("in.cp"), back.m_map, back.m_report.m_vUnread), std::wstring);
+    }
+    EXPECT_EQ(saved(), written);
 }
 
 }  // namespace

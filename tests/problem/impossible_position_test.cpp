@@ -26,16 +26,30 @@ TEST(ImpossiblePosition, TheBoardAloneProvesIt) {
         {"4k3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1", TImpossibility::WhitePromotedMen},
         // Checks no single move gives.
         {"4k3/8/3N4/1B6/8/8/8/4RK2 b - - 0 1", TImpossibility::TripleCheck},
-        {"R2k3R/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckAlongOneLine},
-        {"4k3/8/8/8/8/8/8/r3K2r w - - 0 1", TImpossibility::DoubleCheckAlongOneLine},   // the side to move's king
-        {"k7/2N5/1N6/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckWithoutLine},
-        {"8/8/8/3k4/4P3/2N5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckWithoutLine},
-        {"8/2B5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckByBishops},
+        {"R2k3R/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        {"4k3/8/8/8/8/8/8/r3K2r w - - 0 1", TImpossibility::DoubleCheckNoMoveGives},   // the side to move's king
+        {"k7/2N5/1N6/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        {"8/8/8/3k4/4P3/2N5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        {"8/2B5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        // Two lines that no move opens together: the rook and the queen (both checks stood before
+        // any move of either), the rooks of a8 and e1 (the king's step from e2 uncovers only one),
+        // the two diagonals of bishop and queen (no move leads from one to the other).
+        {"4k2R/8/8/8/4Q3/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        {"R3k3/8/8/8/8/8/8/4RK2 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        {"4k3/8/8/1B5Q/8/8/8/5K2 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
+        // On d4 the queen would check itself: it cannot have uncovered the bishop.
+        {"8/2Q5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
         // Double checks a move gives: a pawn taking on e8 and promoting to a rook opens the f-file;
-        // a knight's move opens the long diagonal; a queen leaves one diagonal for the other.
+        // a knight's move opens the long diagonal; a bishop's step from e2 to b5 opens the e-file;
+        // a pawn taking on d6 opens the e-file; only en passant (e5xd6, the pawn of d5 taken)
+        // opens both the e-file and the diagonal through d5; a Black pawn promoting to a knight
+        // on d1 opens the second rank.
         {"4Rk2/8/8/8/8/8/8/5RK1 b - - 0 1", TImpossibility::None},
         {"7k/5N2/8/8/8/8/8/B3K3 b - - 0 1", TImpossibility::None},
-        {"8/2Q5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::None},
+        {"4k3/8/8/1B6/8/8/8/K3R3 b - - 0 1", TImpossibility::None},
+        {"8/4k3/3P4/8/8/8/8/K3R3 b - - 0 1", TImpossibility::None},
+        {"8/8/3Pk3/8/8/8/B7/K3R3 b - - 0 1", TImpossibility::None},
+        {"4k3/8/8/8/8/8/r4K2/3n4 w - - 0 1", TImpossibility::None},
         {"R3k3/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::None},
     };
     for (const auto& r : aRows) {
@@ -50,7 +64,7 @@ TEST(ImpossiblePosition, TheBoardAloneProvesIt) {
 
 TEST(ImpossiblePosition, TheNoteSaysTheAnswerStands) {
     EXPECT_EQ(ImpossibilityNote(TImpossibility::None, 1), "");
-    EXPECT_EQ(ImpossibilityNote(TImpossibility::DoubleCheckAlongOneLine, 1),
+    EXPECT_EQ(ImpossibilityNote(TImpossibility::DoubleCheckNoMoveGives, 1),
               "the position cannot arise in a game: no move gives the king's double check; it is solved as given");
     EXPECT_NE(ImpossibilityNote(TImpossibility::BlackPromotedMen, 0).find("czarne"), std::string::npos);
 }

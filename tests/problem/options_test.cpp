@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/ini_file.h"
@@ -32,6 +34,10 @@ protected:
         platform::SetPrompt(nullptr);
     }
     void Write(const std::string& sText) { std::ofstream(m_path) << sText; }
+    // A notice as the window's start box says it: the file and the line in front.
+    [[nodiscard]] std::wstring Boxed(int nLine, const std::wstring& sNotice) const {
+        return m_path.filename().wstring() + L", line " + std::to_wstring(nLine) + L": " + sNotice;
+    }
     std::filesystem::path m_path;
     std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
     static constexpr std::uint64_t k16GiB = 16ull << 30;
@@ -66,9 +72,10 @@ TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
     EXPECT_TRUE(o.m_sPrecalcPath.empty());
     EXPECT_EQ(o.m_nAskForGlobalRegisterRecompression, 1);  // lowered, with the warning
     ASSERT_EQ(m_pPrompt->History().size(), 4u);
-    EXPECT_EQ(m_pPrompt->History()[0].m_sText, L"QuickMode is 0 (off) or 1 (on), not 5: it stays on.");
-    EXPECT_EQ(m_pPrompt->History()[1].m_sText, TempRegRatioCutText(1, 300));
-    EXPECT_EQ(m_pPrompt->History()[2].m_sText, L"UseMainVariantAsSortIndications is a whole number from 0 to 2, not 7: 0 is used.");
+    EXPECT_EQ(m_pPrompt->History()[0].m_sText, Boxed(7, L"QuickMode is 0 (off) or 1 (on), not 5: it stays on."));
+    EXPECT_EQ(m_pPrompt->History()[1].m_sText, Boxed(5, TempRegRatioCutText(1, 300)));
+    EXPECT_EQ(m_pPrompt->History()[2].m_sText,
+              Boxed(3, L"UseMainVariantAsSortIndications is a whole number from 0 to 2, not 7: 0 is used."));
     EXPECT_NE(m_pPrompt->History()[3].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
 
     Write("[chess]\nUseMainVariantAsSortIndications=-1\nLogMoves=1\n");
@@ -131,8 +138,9 @@ TEST_F(OptionsFile, RefusedValuesActAsTheirDefault) {
         }
         ASSERT_EQ(vNotices.size(), 1u);
         EXPECT_EQ(vNotices[0].m_sEnglish, r.m_szNotice);
+        EXPECT_EQ(vNotices[0].m_nLine, 2);
         ASSERT_EQ(m_pPrompt->History().size(), nBefore + 1);
-        EXPECT_EQ(m_pPrompt->History().back().m_sText, r.m_szNotice);
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, Boxed(2, r.m_szNotice));
         // The online switch read on its own is as ReadOptions left it.
         TOptions online;
         ReadOnlineOptions(online, m_path);
@@ -155,7 +163,10 @@ TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapOrRefusedWithANote) {
                  {"51", 50, ENote::Cut},        {"100", 50, ENote::Cut},     {"255", 50, ENote::Cut},
                  {"0", d, ENote::Refused},     {"-1", d, ENote::Refused},  {"0x64", d, ENote::Refused},
                  {"1e3", d, ENote::Refused},   {"100abc", d, ENote::Refused}, {"", d, ENote::Refused},
-                 {"99999999999", d, ENote::Refused}};
+                 // A larger number is a larger share, cut as any other: it was refused as no
+                 // number from ten digits on, and a sign refused as no digit.
+                 {"9999999999", 50, ENote::Cut}, {"99999999999999999999999", 50, ENote::Cut},
+                 {"+7", 7, ENote::None},        {"+0", d, ENote::Refused}};
     for (const auto& r : aRows) {
         SCOPED_TRACE(r.m_szGiven);
         Write(std::string("[chess]\nMaxMemRatioForTempReg=") + r.m_szGiven + "\n");
@@ -165,12 +176,13 @@ TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapOrRefusedWithANote) {
         EXPECT_EQ(o.m_nMaxMemRatioForTempReg, r.m_nHeld);
         EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u * r.m_nHeld / 100);
         ASSERT_EQ(m_pPrompt->History().size(), nBefore + (r.m_eNote != ENote::None ? 1 : 0));
+        const std::wstring sGiven = platform::Utf8ToWide(r.m_szGiven);
         if (r.m_eNote == ENote::Cut) {
-            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioCutText(1, std::stoll(r.m_szGiven)));
+            EXPECT_EQ(m_pPrompt->History().back().m_sText, Boxed(2, TempRegRatioCutText(1, sGiven)));
+            EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"(" + sGiven + L")"), std::wstring::npos);
         }
         if (r.m_eNote == ENote::Refused) {
-            const std::wstring sGiven = platform::Utf8ToWide(r.m_szGiven);
-            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioRefusedText(1, sGiven, d));
+            EXPECT_EQ(m_pPrompt->History().back().m_sText, Boxed(2, TempRegRatioRefusedText(1, sGiven, d)));
             EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"(" + sGiven + L")"), std::wstring::npos);
         }
     }
@@ -182,6 +194,107 @@ TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapOrRefusedWithANote) {
     ReadOptions(o, m_path, k16GiB);
     EXPECT_EQ(o.m_nMaxMemRatioForTempReg, TOptions{}.m_nMaxMemRatioForTempReg);
     EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+}
+
+// A key no read takes was dropped without a word: one above the [chess] line, in a file without
+// a section line, or in a second [chess] section (the first one counts). Each is said with its
+// line, in the window's language; the keys of the first [chess] section are read as ever.
+TEST_F(OptionsFile, KeysNoReadTakesAreSaidWithTheirLines) {
+    const struct {
+        const char* m_szText;
+        std::vector<int> m_vLines;  // the lines said
+        bool m_bLogMoves;           // as read
+    } aRows[] = {
+        {"LogMoves=1\n[chess]\nQuickMode=0\n", {1}, false},
+        {"; mine\nLogMoves=1\nAutoSaveMB=5\n", {2, 3}, false},
+        {"[chess]\nQuickMode=0\n[window]\nx=1\n[CHESS]\nLogMoves=1\n", {6}, false},
+        {"[chess]\nLogMoves=1\n[other]\nLogMoves=0\n", {}, true},
+        {"\xEF\xBB\xBFlogmoves=1\r\n\r\n[chess]\r\nLogMoves=0\r\n", {1}, false},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szText);
+        Write(r.m_szText);
+        std::vector<TOptionValueNotice> vNotices;
+        TOptions o;
+        ReadOptions(o, m_path, k16GiB, &vNotices);
+        EXPECT_EQ(o.m_bLogMoves, r.m_bLogMoves);
+        std::vector<int> vLines;
+        for (const TOptionValueNotice& n : vNotices) {
+            vLines.push_back(n.m_nLine);
+            EXPECT_NE(n.m_sEnglish.find(L"it is not read"), std::wstring::npos) << platform::WideToUtf8(n.m_sEnglish);
+            EXPECT_NE(n.m_sEnglish.find(L"[chess]"), std::wstring::npos);
+            EXPECT_FALSE(n.m_sPolish.empty() || n.m_sUkrainian.empty() || n.m_sPolish == n.m_sEnglish ||
+                         n.m_sUkrainian == n.m_sEnglish);
+        }
+        EXPECT_EQ(vLines, r.m_vLines);
+    }
+    // The window's box names the key and the line, in its language.
+    Write("[chess]\nLanguageId=0\n[chess]\nQuickMode=0\n");
+    TOptions o;
+    ReadOptions(o, m_path, k16GiB);
+    ASSERT_FALSE(m_pPrompt->History().empty());
+    const std::wstring sBox = m_pPrompt->History().back().m_sText;
+    EXPECT_EQ(sBox.rfind(m_path.filename().wstring() + L", wiersz 4: QuickMode stoi w drugiej sekcji [chess]", 0), 0u)
+        << platform::WideToUtf8(sBox);
+}
+
+// A file the reader cannot take (a FIFO, a folder) gave every default without a word in the
+// window, where the command line said it: it is said, at once (a FIFO is never waited for), in
+// the window's language, and every value is its default.
+TEST_F(OptionsFile, AFileThatCannotBeReadIsSaid) {
+    ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    std::vector<TOptionValueNotice> vNotices;
+    TOptions o;
+    o.m_bQuickMode = false;
+    ReadOptions(o, m_path, k16GiB, &vNotices);
+    EXPECT_TRUE(o.m_bQuickMode);
+    ASSERT_EQ(vNotices.size(), 1u);
+    EXPECT_EQ(vNotices[0].m_sEnglish, L"The file " + m_path.filename().wstring() +
+                                          L" cannot be read (it is a pipe (FIFO), not a regular file): the defaults are used.");
+    EXPECT_NE(vNotices[0].m_sPolish.find(L"potok (FIFO)"), std::wstring::npos);
+    EXPECT_NE(vNotices[0].m_sUkrainian.find(L"FIFO"), std::wstring::npos);
+    EXPECT_NE(vNotices[0].m_sUkrainian, vNotices[0].m_sEnglish);
+    ReadOptions(o, m_path, k16GiB);
+    ASSERT_EQ(m_pPrompt->History().size(), 1u);
+    EXPECT_EQ(m_pPrompt->History()[0].m_sText, vNotices[0].m_sEnglish);
+    std::filesystem::remove(m_path);
+    std::filesystem::create_directory(m_path);
+    vNotices.clear();
+    ReadOptions(o, m_path, k16GiB, &vNotices);
+    ASSERT_EQ(vNotices.size(), 1u);
+    EXPECT_NE(vNotices[0].m_sEnglish.find(L"(it is a folder)"), std::wstring::npos);
+    std::filesystem::remove(m_path);
+}
+
+// One reading of a thread count for every reader: 0 (one per physical core) to 64, a larger
+// whole number cut to 64, anything else refused; each notice says the value used.
+TEST(ThreadCount, OneRangeAndTheValueUsed) {
+    const struct {
+        const char* m_szText;
+        std::optional<int> m_onCount;
+        bool m_bCut;
+        const char* m_szNotice;  // with "1 is used" for a refused one; null: none
+    } aRows[] = {
+        {"0", 0, false, nullptr},
+        {" 64 ", 64, false, nullptr},
+        {"+3", 3, false, nullptr},
+        {"65", 64, true, "THREADS is a whole number from 0 (one per physical core) to 64, not 65: 64 is used."},
+        {"300", 64, true, "THREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is used."},
+        {"99999999999999999999", 64, true, nullptr},
+        {"-1", std::nullopt, false, "THREADS is a whole number from 0 (one per physical core) to 64, not -1: 1 is used."},
+        {"abc", std::nullopt, false, "THREADS is a whole number from 0 (one per physical core) to 64, not abc: 1 is used."},
+        {"4.5", std::nullopt, false, nullptr},
+        {"", std::nullopt, false, "THREADS is empty: 1 is used."},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szText);
+        const TThreadCountReading reading = ReadThreadCountText(r.m_szText);
+        EXPECT_EQ(reading.m_onCount, r.m_onCount);
+        EXPECT_EQ(reading.m_bCut, r.m_bCut);
+        if (r.m_szNotice) {
+            EXPECT_EQ(ThreadCountNotice("THREADS", r.m_szText, reading, "1 is used"), r.m_szNotice);
+        }
+    }
 }
 
 TEST_F(OptionsFile, WriteThenReadGivesTheSameValuesAndKeepsOtherKeys) {

@@ -451,6 +451,13 @@ TEST(ProblemFile, WhatAUserWroteSurvivesReadAndSave) {
          1, ""},
         {"Windows-1250 without the mark", "1 #2 {\nD: Za\xBF\xF3\xB3\xE6 \xA3\xF3" "d\x9F\n" + kFen,
          {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xC5\x81\xC3\xB3" "d\xC5\xBA"}, 1, "problem 1, line 1: read as Windows-1250"},
+        // Each line of a problem in its own encoding: an old program's tag in Windows-1250 beside a
+        // description pasted in UTF-8; read whole as Windows-1250 the description came out garbled,
+        // and a save kept it so.
+        {"a Windows-1250 tag beside a UTF-8 description",
+         "1 #2\n//#TAGS\n//#\xA3\xF3" "d\x9F\n{\nDescription: Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\n" + kFen,
+         {"//#\xC5\x81\xC3\xB3" "d\xC5\xBA\n", "Description: Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\n"}, 1,
+         "problem 1, line 1: read as Windows-1250"},
         {"the mark with bytes that are not UTF-8",
          "UTF-8\n1 #2 {\n" + kFen + "2 #2 {\nD: caf\xE9\n" + kFen,
          {"2 #2 {\nD: caf\xE9\nFEN:"}, 1, "problem 2, line 6: Byte 0xE9 is not UTF-8"},
@@ -701,14 +708,17 @@ TEST(ProblemFile, SkippedProblemsAreWrittenBackInTheirPlaces) {
         EXPECT_EQ(ProblemFileText(again, true, againReport.m_vUnread), sWritten) << c.m_szName;
     }
 
-    // A file without the UTF-8 line is read in the system's code page: its bad problem is written
-    // back in UTF-8, as the rest of the file.
+    // A file without the UTF-8 line may hold problems in the Windows code page: its bad problem is
+    // written back in its own bytes, and the file then without the UTF-8 line (under it the problem
+    // would be refused for its bytes, mended or not).
     TProblemMap ansi;
     TProblemReadReport ansiReport;
     ansiReport.m_bKeepUnread = true;
     ReadProblemText("1 #2 { Description: \xB3\xF3\x64\x9F W: Kz1 B: Ka8 }\n", ansi, false, &ansiReport);
     ASSERT_EQ(ansiReport.m_vUnread.size(), 1u);
-    EXPECT_EQ(ansiReport.m_vUnread[0].m_sText, "1 #2 { Description: \u0142\u00f3d\u017a W: Kz1 B: Ka8 }");
+    EXPECT_EQ(ansiReport.m_vUnread[0].m_sText, "1 #2 { Description: \xB3\xF3\x64\x9F W: Kz1 B: Ka8 }");
+    EXPECT_TRUE(ansiReport.m_vUnread[0].m_bCodePage);
+    EXPECT_EQ(ProblemFileText(ansi, true, ansiReport.m_vUnread), "\n\n1 #2 { Description: \xB3\xF3\x64\x9F W: Kz1 B: Ka8 }\n");
     // Without the request nothing is kept.
     TProblemMap plain;
     TProblemReadReport plainReport;
@@ -949,7 +959,15 @@ TEST_F(ProblemFileOnDisk, WhatASaveWritesOpensAsItWasRead) {
         {"a kept text ending in A0", "UTF-8\n1 #2\n{\nFEN: 8/8 \xc3\xa0", 0, 1, "FEN: 8/8 \xc3\xa0"},
         {"the no-break space of a UTF-8 file is a blank", "UTF-8\n1\xc2\xa0#2\n" + sGood, 1, 0, "1 #2\n"},
         {"a code-page file's no-break space is the same blank in its save", "1\xa0#2 Foo\n" + sGood, 0, 1,
-         "1\xc2\xa0#2 Foo"},
+         "\n1\xa0#2 Foo"},
+        // A problem in Windows-1250 with Windows line ends that cannot be read goes back as it was,
+        // its line ends and its bytes (a save converted it and cut its line ends once).
+        {"a Windows-1250 problem with CRLF line ends",
+         "1 #2\r\n{\r\n\tFEN: 8/8/8/8/8/8/8/K1k5\r\n}\r\n\r\n2 #2 Foo\r\n{\r\n\tDescription: \xA3\xF3" "d\x9F\r\n"
+         "\tFEN: 8/8/8/8/8/8/8/K1k5\r\n}\r\n", 1, 1,
+         "2 #2 Foo\r\n{\r\n\tDescription: \xA3\xF3" "d\x9F\r\n\tFEN: 8/8/8/8/8/8/8/K1k5\r\n}"},
+        {"lone carriage returns in a problem that cannot be read", "UTF-8\r1 #2 Foo\r{\rFEN: 8/8/8/8/8/8/8/K1k5\r}\r",
+         0, 1, "1 #2 Foo\r{\rFEN: 8/8/8/8/8/8/8/K1k5\r}"},
         {"a comment mark in a bad problem's FEN hides no problem",
          "UTF-8\n1 #2 Foo\n{\nFEN: 8/8/*\n}\n2 #2\n" + sGood + "3 #2\n" + sGood + "// */\n", 2, 1, "FEN: 8/8/*"},
         {"a word outside any problem is no problem 0", "UTF-8\n0 #2\n" + sGood + "FEN\n", 1, 0, "\nFEN\n"},

@@ -254,31 +254,50 @@ TEST(RegisterDefence, QuickMateChecksAgreeWithTheReference) {
     EXPECT_FALSE(IsWhiteMateInFive(*bareKing.m_pNode));
 }
 
+// A peer problem set in a seven-mover's tree (13 plies) with a small empty register, and the
+// position after its first key (12 plies, Black to move). m_bKey is false for a key the copy
+// without its line does not have (an en-passant one); m_bMade says that it was played.
+struct TAfterKeyInSevenMover {
+    TFenRoot m_root;
+    TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+    TChessboard m_start, m_node;
+    bool m_bKey = false, m_bMade = false;
+    explicit TAfterKeyInSevenMover(const test::TDirectmateRow& row) : m_root(row.m_sFen, 7) {
+        m_pRegister = m_root.m_problem.EnsureTempRegister();
+        if (!m_pRegister) return;
+        m_pRegister->SetHashSize(0x4000, false);
+        m_start = PlainCopy(*m_root.m_pNode);
+        m_start.m_pParent = nullptr;
+        for (const TMove& m : GuiLegalMoves(m_start))
+            if (MoveToUci(m) == row.m_keysUci.front()) {
+                m_bKey = true;
+                m_bMade = MakeGuiMove(m_start, m, m_node);
+            }
+    }
+    TAfterKeyInSevenMover(const TAfterKeyInSevenMover&) = delete;
+    TAfterKeyInSevenMover& operator=(const TAfterKeyInSevenMover&) = delete;
+};
+
 // The best defence read from the register, after the key of four-movers set in a seven-mover's
 // tree (12 plies left, Black to move): with every reply stored as "mate within 11 plies", only
 // the shortening (a White move that mates by the registers within two plies less) tells the
 // replies apart. The replies mated in one or two come down to 3 plies, those mated in three stay
-// at 11, and those are exactly the reference's longest defences. Without a register the quick
+// at 11, and those are exactly the reference's longest defences; their length is named only as
+// proved, the mate in three (5 plies), not the register's bound. Without a register the quick
 // checks settle the same replies; with 2 plies left nothing is answered.
 TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
     int nPositions = 0, nTold = 0;
     for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
         if (row.m_nMoves != 4 || row.m_keysUci.empty() || nPositions >= 8) continue;
         for (const bool bStored : {true, false}) {
-            TFenRoot root(row.m_sFen, 7);
-            TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.EnsureTempRegister();
-            ASSERT_NE(pRegister, nullptr);
-            pRegister->SetHashSize(0x4000, false);
-            TChessboard start = PlainCopy(*root.m_pNode);
-            start.m_pParent = nullptr;
-            TChessboard node;
-            std::optional<TMove> key;
-            for (const TMove& m : GuiLegalMoves(start))
-                if (MoveToUci(m) == row.m_keysUci.front()) key = m;
-            if (!key) break;   // an en-passant key: the copy without its line has no such move
-            ASSERT_TRUE(MakeGuiMove(start, *key, node)) << row.m_sId;
+            TAfterKeyInSevenMover fixture(row);
+            ASSERT_NE(fixture.m_pRegister, nullptr);
+            if (!fixture.m_bKey) break;   // an en-passant key: the copy without its line has no such move
+            ASSERT_TRUE(fixture.m_bMade) << row.m_sId;
+            TAggregatedTemporaryChessboardRegister* pRegister = fixture.m_pRegister;
+            const TChessboard& node = fixture.m_node;
             ASSERT_EQ(node.m_nMoves, 12);
-            const TChessboard analysed = RegisterAnalysisNode(node, root.m_problem, 13);
+            const TChessboard analysed = RegisterAnalysisNode(node, fixture.m_root.m_problem, 13);
             std::vector<std::string> vLongest;
             for (const TMove& reply : GuiLegalMoves(node)) {
                 TChessboard after;
@@ -288,14 +307,14 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
                 if (!test::ReferenceWhiteMates(copy, 2)) vLongest.push_back(MoveToUci(reply));
             }
             ASSERT_FALSE(vLongest.empty()) << row.m_sId;
-            const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, false, nullptr);
+            const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, nullptr);
             ASSERT_EQ(d.m_ucAnswer, 1) << row.m_sId;
             std::vector<std::string> vFound;
             for (const TMove& m : d.m_vMoves) vFound.push_back(MoveToUci(m));
             std::sort(vFound.begin(), vFound.end());
             std::sort(vLongest.begin(), vLongest.end());
             EXPECT_EQ(vFound, vLongest) << row.m_sId << (bStored ? " stored" : " empty");
-            EXPECT_EQ(d.m_nMatePlies, bStored ? 11 : 5) << row.m_sId;
+            EXPECT_EQ(d.m_nMatePlies, 5) << row.m_sId;
             EXPECT_EQ(d.m_nLegalReplies, int(GuiLegalMoves(node).size()));
             if (bStored) ++nPositions;
             if (bStored && vLongest.size() < GuiLegalMoves(node).size()) ++nTold;
@@ -307,8 +326,50 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
     TChessboard start = PlainCopy(*shortRoot.m_pNode);
     TChessboard node;
     ASSERT_TRUE(MakeGuiMove(start, MakeMove(2, 10), node));   // Qc1-c2, 2 plies left
-    EXPECT_EQ(FindBestDefenceByTempRegister(RegisterAnalysisNode(node, shortRoot.m_problem), false, nullptr).m_ucAnswer,
+    EXPECT_EQ(FindBestDefenceByTempRegister(RegisterAnalysisNode(node, shortRoot.m_problem), nullptr).m_ucAnswer,
               0xFE);
+}
+
+// The same after the key of five-movers, every reply stored as "mate within 11 plies": the
+// shortening tells the replies mated in one or two apart, not those mated in three from those
+// mated in four. The longest defences named are the reference's (mated in four, none sooner), in
+// the order of Black's legal moves, with the length proved, also where replies mated in three
+// stand beside them with the same bound.
+TEST(RegisterDefence, TheRegistersLongestDefencesAreNotMatedSooner) {
+    int nPositions = 0, nSooner = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 5 || row.m_keysUci.size() != 1 || row.m_fReferenceSeconds > 2.0 || nPositions >= 6) continue;
+        TAfterKeyInSevenMover fixture(row);
+        ASSERT_NE(fixture.m_pRegister, nullptr);
+        if (!fixture.m_bKey) continue;
+        ASSERT_TRUE(fixture.m_bMade) << row.m_sId;
+        TAggregatedTemporaryChessboardRegister* pRegister = fixture.m_pRegister;
+        const TChessboard& node = fixture.m_node;
+        const TChessboard analysed = RegisterAnalysisNode(node, fixture.m_root.m_problem, 13);
+        std::vector<int> vMoves;
+        for (const TMove& reply : GuiLegalMoves(node)) {
+            TChessboard after;
+            ASSERT_TRUE(MakeGuiMove(analysed, reply, after));
+            pRegister->StoreResult(11, after.m_board, true, 0, 0, 2);
+            vMoves.push_back(ReferenceShortestMate(node, reply, 4));
+        }
+        const int nLongest = *std::max_element(vMoves.begin(), vMoves.end());
+        ASSERT_GT(nLongest, 0) << row.m_sId;
+        std::vector<std::string> vExpected;
+        const std::vector<TMove> vReplies = GuiLegalMoves(node);
+        for (std::size_t i = 0; i < vReplies.size(); ++i)
+            if (vMoves[i] == nLongest) vExpected.push_back(MoveToUci(vReplies[i]));
+        const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, nullptr);
+        ASSERT_EQ(d.m_ucAnswer, 1) << row.m_sId;
+        std::vector<std::string> vFound;
+        for (const TMove& m : d.m_vMoves) vFound.push_back(MoveToUci(m));
+        EXPECT_EQ(vFound, vExpected) << row.m_sId;
+        EXPECT_EQ(d.m_nMatePlies, 2 * nLongest - 1) << row.m_sId;
+        ++nPositions;
+        if (std::count(vMoves.begin(), vMoves.end(), nLongest - 1) > 0 && nLongest >= 4) ++nSooner;
+    }
+    EXPECT_EQ(nPositions, 6);
+    EXPECT_GE(nSooner, 1) << "replies mated in three beside the longest";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/search/main/best_defence.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/main/search_engine.h"
+#include "problem/problem_file.h"
 #include "solving/longest_defence.h"
 #include "solving/progress_snapshot.h"
 #include "solving/regression.h"
@@ -451,7 +452,7 @@ TEST(SolveRun, BestDefenceShortcutsSkipTheEngine) {
 // A long best defence the solved problem's register answers: a four-mover's position after its
 // key, 12 plies left in a seven-mover's tree, every reply stored as "mate within 11 plies". The
 // run answers without the engine: the replies the register cannot shorten below 11 plies, which
-// are those the reference mates in three and no fewer.
+// are those the reference mates in three and no fewer, mated in three as the search would say.
 TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     InstallSearchEngine();
     TChessProblem shown;
@@ -496,7 +497,7 @@ TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     std::sort(vFound.begin(), vFound.end());
     std::sort(vLongest.begin(), vLongest.end());
     EXPECT_EQ(vFound, vLongest);
-    EXPECT_EQ(longest.m_nMateMoves, 6);   // the register's bound: within 11 plies
+    EXPECT_EQ(longest.m_nMateMoves, 3);   // proved, not the register's bound of 11 plies
 }
 
 // A lost position whose longest defence takes searches of their own after the engine's: Black's
@@ -589,6 +590,36 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     if (!vSoFar.empty()) {
         EXPECT_TRUE(IsSameMove(*reported->m_move, vSoFar.front()));
     }
+}
+
+// The same position with every solution asked for: its 33 longest defences are ranked by trials.
+// A stop once the trials have begun is no answer: the run ends stopped, the longest defences are
+// kept as found (unranked, the stop said), and no defence by elimination stands in for them.
+TEST(SolveRun, AStopDuringTheRankingEndsTheRunStopped) {
+    InstallSearchEngine();
+    TChessProblem shown, source;
+    std::string sError;
+    ASSERT_TRUE(SetUpDefenceFromFen(source, "5N2/r1r1p2q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 b - - 0 1", 5, sError))
+        << sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 10, sError);
+    ASSERT_TRUE(pWork) << sError;
+    TSolveRun run;
+    std::atomic<bool> bTrials{false};
+    run.m_fnDefenceStep = [&](TDefenceStep eStep) {
+        if (eStep == TDefenceStep::Trials && !bTrials.exchange(true)) run.RequestStop();
+    };
+    ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    ASSERT_TRUE(bTrials.load()) << "the longest defences are ranked";
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(run.Outcome().m_vKeys.empty());
+    const TLongestDefence longest = run.LongestDefence();
+    EXPECT_TRUE(longest.m_bComplete) << "the longest were found before the stop";
+    EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Stopped);
+    EXPECT_FALSE(longest.m_bRanked);
+    EXPECT_EQ(longest.m_vBest.size(), 33u);
+    EXPECT_EQ(longest.m_nMateMoves, 5);
+    EXPECT_FALSE(run.EliminatedDefence().has_value());
 }
 
 // Each run has a context of its own, made as it starts: a stop asked before its engine starts is
@@ -805,6 +836,107 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1).find(" ok (1 msec).\n"), std::string::npos);
     EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
     EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+}
+
+// The Answer as the file wrote it: quoted so in the failed line (no letter the file never wrote),
+// and an Answer that names a man not on its square fails whatever the keys, saying so; in the
+// mirrored pass the texts are mirrored with the moves.
+TEST(RegressionLine, QuotesTheAnswerAsWrittenAndSaysAManNotOnItsSquare) {
+    InstallSearchEngine();
+    const std::string sTag = RegressionTag(false, 1, 1);
+    const TMove queenKey = MakeMove(22, 62);   // Qg3-g8, the key of 7B/8/8/8/8/p1K3Q1/5P2/1k6
+    const struct {
+        const char* m_szAnswer;
+        const char* m_szFault;   // "" when the Answer fits the board
+    } aRows[] = {
+        {"Qg3-g8", ""},
+        {"g3-g8", ""},
+        {"Hg3-g8", ""},   // the Polish letter of the queen
+        {"Bg3-g8", "Answer Bg3-g8 names a bishop on g3, where a White queen stands"},
+        {"Ke1-e2", "Answer Ke1-e2 names a king on e1, where no man stands"},
+        {"e1-e2", "Answer e1-e2 moves from e1, where no man stands"},
+        {"Pa3-a2", "Answer Pa3-a2 names a pawn on a3, where a Black pawn stands"},
+    };
+    for (const auto& r : aRows) {
+        TProblemMap map;
+        const std::string sText = std::string("UTF-8\n12 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: ") + r.m_szAnswer + " }\n";
+        ASSERT_NO_THROW(ReadProblemText(sText, map)) << r.m_szAnswer;
+        ASSERT_EQ(map.size(), 1u);
+        TChessProblem& problem = *map.begin()->second;
+        EXPECT_EQ(AnswerFault(problem), r.m_szFault) << r.m_szAnswer;
+        EXPECT_EQ(AnswerTexts(problem), std::vector<std::string>{r.m_szAnswer});
+        const bool bFits = *r.m_szFault == 0;
+        const bool bKey = IsSameMove(problem.m_vAnswer.m_moves.front(), queenKey);
+        EXPECT_EQ(RegressionVerdict(problem, {queenKey}, 1), bFits && bKey ? TRegressionVerdict::Passed : TRegressionVerdict::Failed)
+            << r.m_szAnswer;
+        const std::string sLine = RegressionResultLine(problem, {queenKey}, 3, sTag, false, 1);
+        if (!(bFits && bKey)) {
+            const std::string sHead = std::string("[SnglSolution, 1thrd(s)] Test #12 M0 failed:") + (bFits ? "" : " ") +
+                                      r.m_szFault + "\n\tfound:\n\n1. Qg3-g8\n\tshould be:\n\n1. " + r.m_szAnswer + "\n";
+            EXPECT_EQ(sLine, sHead);
+        }
+    }
+    // Mirrored, the text follows the move: Qg3-g8 becomes Qb3-b8, e1-e2 d1... h-file to a-file.
+    TProblemMap map;
+    ASSERT_NO_THROW(ReadProblemText("UTF-8\n12 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Qg3-g8, Bh8:a1 }\n", map));
+    TChessProblem& problem = *map.begin()->second;
+    {
+        const TMirroredProblem mirror(problem);
+        ASSERT_TRUE(mirror.Ok());
+        EXPECT_EQ(AnswerTexts(problem), (std::vector<std::string>{"Qb3-b8", "Ba8:h1"}));
+        EXPECT_EQ(AnswerFault(problem), "");
+    }
+    EXPECT_EQ(AnswerTexts(problem), (std::vector<std::string>{"Qg3-g8", "Bh8:a1"}));
+}
+
+// One judgement of the main variant's move for both programs' regression runs: the program's own
+// move passes as it stands, another when it is as good (a defence that holds out as long as the
+// longest, or escapes the mate as the best does; a White move that mates within the moves left),
+// decided by exact searches.
+TEST(RegressionVariantJudgement, AMoveAsGoodAsTheProgramsPasses) {
+    InstallSearchEngine();
+    const auto M = [](const char* sz, int nPromotion = 0) {
+        return MakeMove((sz[0] - 'a') + 8 * (sz[1] - '1'), (sz[2] - 'a') + 8 * (sz[3] - '1'), nPromotion);
+    };
+    // Black to move: a2-a1 to a queen or a bishop holds out to mate in three, Ka8-b8 is mated at once.
+    const std::string sPawn = "k7/8/1K6/8/8/8/p7/7R b - - 0 1";
+    const std::string sQueen = "7B/8/8/8/8/p1K3Q1/5P2/1k6 w - - 0 1";
+    const std::string sAfterKey = "6QB/8/8/8/8/p1K5/5P2/1k6 b - - 0 1";
+    const std::string sAfterA1 = "6QB/8/8/8/8/p1K5/5P2/k7 w - - 0 1";
+    const struct {
+        const char* m_szName;
+        std::string m_sFen;
+        int m_nPlies;
+        TMove m_expected;
+        std::optional<TMove> m_played;
+        TVariantMoveVerdict m_eVerdict;
+    } aRows[] = {
+        {"the program's own defence", sPawn, 6, M("a2a1", FIG_QUEEN), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Passed},
+        {"a defence as long as the program's", sPawn, 6, M("a2a1", FIG_BISHOP), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Passed},
+        {"a defence mated sooner", sPawn, 6, M("a8b8"), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Failed},
+        {"a defence that is no move", sPawn, 6, M("a8a7"), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Failed},
+        {"judged alone", sPawn, 6, M("a2a1", FIG_BISHOP), std::nullopt, TVariantMoveVerdict::Passed},
+        // With one move left the queen and the bishop escape the mate (each takes on h8).
+        {"an escape as the program's", sPawn, 2, M("a2a1", FIG_BISHOP), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Passed},
+        {"no escape", sPawn, 2, M("a2a1", FIG_KNIGHT), M("a2a1", FIG_QUEEN), TVariantMoveVerdict::Failed},
+        {"three defences mated at once", sAfterKey, 2, M("b1c1"), M("b1a1"), TVariantMoveVerdict::Passed},
+        {"White's mate", sAfterA1, 1, M("c3c2"), M("c3c2"), TVariantMoveVerdict::Passed},
+        {"White's check that is no mate", sAfterA1, 1, M("g8g1"), M("c3c2"), TVariantMoveVerdict::Failed},
+        {"White's key of the two-mover", sQueen, 3, M("g3g8"), std::nullopt, TVariantMoveVerdict::Passed},
+        {"White's move that mates in no two", sQueen, 3, M("g3g1"), M("g3g8"), TVariantMoveVerdict::Failed},
+    };
+    for (const auto& r : aRows) {
+        const TVariantMoveJudgement j = JudgeVariantMove(r.m_sFen, r.m_nPlies, r.m_expected, r.m_played, nullptr);
+        EXPECT_EQ(j.m_eVerdict, r.m_eVerdict) << r.m_szName;
+    }
+    // What the judgement of a defence found: the longest defences and White's mate after them.
+    const TVariantMoveJudgement j = JudgeVariantMove(sPawn, 6, M("a8b8"), std::nullopt, nullptr);
+    EXPECT_EQ(j.m_nMateMoves, 3);
+    EXPECT_EQ(j.m_vLongest.size(), 2u);
+    // A stop decides nothing.
+    const std::atomic<bool> bStop{true};
+    EXPECT_EQ(JudgeVariantMove(sPawn, 6, M("a2a1", FIG_BISHOP), M("a2a1", FIG_QUEEN), &bStop).m_eVerdict,
+              TVariantMoveVerdict::Undecided);
 }
 
 // The settings message: each line from its field.

@@ -107,6 +107,50 @@ TEST(TableDefence, EqualsTheSearchOnThreeMenPositions) {
 
 // The moves after which White mates only beyond the plies, with their mate lengths: equal to the
 // reference's keys of each longer length (3-men tables).
+// The tables answer for a reply whose position keeps no castling right by the line, whatever
+// the board shows: the FEN withholds the right, or the rook has just come back to its corner.
+// They name the search's defences and lengths; a right the line still holds keeps them out.
+TEST(TableDefence, RightsAreThoseTheLineHolds) {
+    InstallSearchEngine();
+    const auto dir = std::filesystem::temp_directory_path() / ("tarnwick_tablerights_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    tables::TGlobalRegisterMap map({dir, {}});
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+    const auto fnExpectTheSearch = [&](const TChessboard& node) {
+        const auto oTables = DefenceFromTables(node, map);
+        ASSERT_TRUE(oTables.has_value());
+        const TLongestDefence searched = FindLongestDefence(node);
+        ASSERT_TRUE(searched.m_bComplete);
+        EXPECT_FALSE(oTables->m_bRefuted);
+        EXPECT_EQ(oTables->m_nMateMoves, searched.m_nMateMoves);
+        EXPECT_EQ(SortedMoveTexts(oTables->m_vMoves), SortedMoveTexts(searched.m_vBest));
+    };
+    // K e1 and R h1 against Ka1 and Kc1, lost in six after every reply.
+    for (const char* szFen : {"8/8/8/8/8/8/8/k3K2R b - - 0 1", "8/8/8/8/8/8/8/2k1K2R b - - 0 1"}) {
+        SCOPED_TRACE(szFen);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(problem, history, szFen, 6, sError)) << sError;
+        fnExpectTheSearch(*problem.GetPosition());
+        // Declared, the right stands and the tables know nothing of it.
+        std::string sHeld(szFen);
+        sHeld.replace(sHeld.find(" - -"), 4, " K -");
+        TChessProblem held;
+        ASSERT_TRUE(SetUpDefenceFromFen(held, sHeld, 6, sError)) << sError;
+        EXPECT_FALSE(DefenceFromTables(*held.GetPosition(), map).has_value());
+    }
+    {
+        SCOPED_TRACE("Rg1-h1");
+        TFenRoot root("8/8/8/8/8/8/8/k3K1R1 w - - 0 1", 7);
+        TChessboard after;
+        ASSERT_TRUE(MakeGuiMove(*root.m_pNode, MakeMove(MoveTextSquare("g1"), MoveTextSquare("h1")), after));
+        fnExpectTheSearch(after);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 TEST(TableDefence, MatesBeyondThePliesAndTheirText) {
     InstallSearchEngine();
     const auto dir = std::filesystem::temp_directory_path() / ("tarnwick_tablelong_" + std::to_string(::getpid()));

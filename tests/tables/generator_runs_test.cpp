@@ -56,9 +56,28 @@ std::map<std::string, std::vector<std::uint8_t>> FilesOf(const std::filesystem::
     return files;
 }
 
+// A resume of the type, and whether it checked the finished table by recomputing it.
+struct TResumed {
+    TGeneratorResult m_result;
+    bool m_bRecomputed = false;
+};
+TResumed Resume(const std::filesystem::path& dir, const std::string& sType, bool bStateMap = false,
+                int nMostByteLevels = 126) {
+    TGeneratorRunControl resume;
+    resume.m_eContinuation = TContinuation::Resume;
+    resume.m_bForceStateMap = bStateMap;
+    resume.m_nMostByteLevels = nMostByteLevels;
+    TResumed r;
+    r.m_result = RunGeneration(dir, sType, resume, nullptr, [&](const TGeneratorProgress& p) {
+        if (p.m_ePhase == TGeneratorPhase::Verifying) r.m_bRecomputed = true;
+    });
+    return r;
+}
+
 // A run killed at each step of the save of level 5 (or in the middle of level 6) leaves files
 // that --resume takes up; the finished files equal those of an unbroken run, and the run goes
-// on from the level the level file names, never past a level the data file lacks.
+// on from the level the level file names, never past a level the data file lacks. Level 5 is
+// also saved as the first level of a run that moved from entry bytes to a state map.
 TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
     const auto fresh = FreshFiles("R");
     ASSERT_EQ(fresh.size(), 2u);  // the data file and its manifest: no working files left
@@ -66,14 +85,19 @@ TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
         TSaveStep m_eStep;
         bool m_bStateMap;
         int m_nFirstLevel;
+        int m_nMostByteLevels = 126;
     };
-    for (const TCase& c : {TCase{TSaveStep::MarkerMade, false, 5}, TCase{TSaveStep::DataWritten, false, 5},
-                           TCase{TSaveStep::LevelWritten, false, 6}, TCase{TSaveStep::Done, false, 6},
-                           TCase{TSaveStep::DataWritten, true, 5}, TCase{TSaveStep::Done, true, 6}}) {
-        SCOPED_TRACE(int(c.m_eStep) * 10 + c.m_bStateMap);
+    for (const TCase& c : {TCase{TSaveStep::MarkerMade, false, 5}, TCase{TSaveStep::DigestWritten, false, 5},
+                           TCase{TSaveStep::DataWritten, false, 5}, TCase{TSaveStep::LevelWritten, false, 6},
+                           TCase{TSaveStep::Done, false, 6}, TCase{TSaveStep::DigestWritten, true, 5},
+                           TCase{TSaveStep::DataWritten, true, 5}, TCase{TSaveStep::Done, true, 6},
+                           TCase{TSaveStep::DigestWritten, false, 5, 4}, TCase{TSaveStep::DataWritten, false, 5, 4},
+                           TCase{TSaveStep::Done, false, 6, 4}}) {
+        SCOPED_TRACE(int(c.m_eStep) * 10 + c.m_bStateMap + 100 * (c.m_nMostByteLevels != 126));
         TTempDir dir;
         TGeneratorRunControl kill;
         kill.m_bForceStateMap = c.m_bStateMap;
+        kill.m_nMostByteLevels = c.m_nMostByteLevels;
         kill.m_fnSaveStep = [&](int nLevel, TSaveStep eStep) { return !(nLevel == 5 && eStep == c.m_eStep); };
         const auto killed = RunGeneration(dir.Path(), "R", kill);
         ASSERT_FALSE(killed.m_bOk);
@@ -93,12 +117,92 @@ TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
         EXPECT_FALSE(refused.m_bOk);
         EXPECT_NE(refused.m_sError.find("--resume"), std::string::npos) << refused.m_sError;
 
-        TGeneratorRunControl resume;
-        resume.m_eContinuation = TContinuation::Resume;
-        const auto resumed = RunGeneration(dir.Path(), "R", resume);
-        ASSERT_TRUE(resumed.m_bOk) << resumed.m_sError;
-        EXPECT_EQ(resumed.m_nFirstLevel, c.m_nFirstLevel);
+        // The saved files are what the saves wrote: the run goes on from them and recomputes
+        // none of their values.
+        const TResumed resumed = Resume(dir.Path(), "R", c.m_bStateMap, c.m_nMostByteLevels);
+        ASSERT_TRUE(resumed.m_result.m_bOk) << resumed.m_result.m_sError;
+        EXPECT_EQ(resumed.m_result.m_nFirstLevel, c.m_nFirstLevel);
+        EXPECT_FALSE(resumed.m_bRecomputed);
         EXPECT_EQ(FilesOf(dir.Path()), fresh);
+    }
+}
+
+// A resume takes the saved levels on the digests their saves wrote and computes only the levels
+// after them; saved levels without digests (as an older build leaves them), or whose digests do
+// not hold, are taken up too, and then the finished table is recomputed whole, and such a run
+// writes no digests of its own (it cannot vouch for what it started from). Every way gives the
+// unbroken run's files.
+TEST(GeneratorRuns, AResumeChecksTheSavedLevelsByTheirDigests) {
+    const std::map<bool, std::map<std::string, std::vector<std::uint8_t>>> fresh = {{false, FreshFiles("R")},
+                                                                                    {true, FreshFiles("R", true)}};
+    ASSERT_EQ(fresh.at(false), fresh.at(true));
+    using TAlter = std::function<void(const TRunFiles&)>;
+    const TAlter fnAsSaved = [](const TRunFiles&) {};
+    const TAlter fnOlderBuild = [](const TRunFiles& f) { ASSERT_TRUE(std::filesystem::remove(f.m_digestFile)); };
+    const TAlter fnDigestChanged = [](const TRunFiles& f) {
+        // The first digit of level 5's data digest ("5 " starts its line).
+        auto a = ReadAll(f.m_digestFile);
+        const std::string s(a.begin(), a.end());
+        const std::size_t nAt = s.find("\n5 ") + 3;
+        ASSERT_LT(nAt, a.size());
+        a[nAt] = a[nAt] == '0' ? '1' : '0';
+        std::ofstream(f.m_digestFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+    };
+    const TAlter fnDigestsCut = [](const TRunFiles& f) {
+        std::filesystem::resize_file(f.m_digestFile, std::filesystem::file_size(f.m_digestFile) - 10);
+    };
+    // The level after the saved one had written a value before the run ended (one that level does
+    // not give, so that only its clearing keeps the table right).
+    const TAlter fnNextLevelsValue = [](const TRunFiles& f) {
+        auto aMap = ReadAll(f.m_dataFile);
+        auto aValues = ReadAll(f.m_valuesFile);
+        for (std::size_t i = 1; 2 * i + 1 < aValues.size(); ++i)
+            if (!((aMap[1 + i / 4] >> (2 * (i % 4))) & 1) && aValues[2 * i] == 0 && (i % 997) == 0) {
+                aValues[2 * i] = 6;
+                break;
+            }
+        std::ofstream(f.m_valuesFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(aValues.data()), std::streamsize(aValues.size()));
+    };
+    const struct {
+        const char* m_pWhat;
+        bool m_bStateMap;
+        TAlter m_fnAlter;
+        bool m_bRecomputed;
+    } aRows[] = {
+        {"entry bytes as saved", false, fnAsSaved, false},
+        {"a state map as saved", true, fnAsSaved, false},
+        {"a state map with a value of the next level", true, fnNextLevelsValue, false},
+        {"entry bytes of an older build", false, fnOlderBuild, true},
+        {"a state map of an older build", true, fnOlderBuild, true},
+        {"a digest changed", false, fnDigestChanged, true},
+        {"a state map's digests cut short in a line", true, fnDigestsCut, true},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_pWhat);
+        TTempDir dir;
+        TGeneratorRunControl kill;
+        kill.m_bForceStateMap = row.m_bStateMap;
+        kill.m_fnSaveStep = [](int nLevel, TSaveStep eStep) { return !(nLevel == 5 && eStep == TSaveStep::Done); };
+        ASSERT_FALSE(RunGeneration(dir.Path(), "R", kill).m_bOk);
+        const TRunFiles files = RunFilesOf({dir.Path(), {}}, "R");
+        ASSERT_TRUE(std::filesystem::exists(files.m_digestFile));
+        row.m_fnAlter(files);
+        if (row.m_bRecomputed) {
+            // Stopped again after two more levels: still no digests, and the resume after that
+            // recomputes the table once more.
+            TGeneratorRunControl again = kill;
+            again.m_eContinuation = TContinuation::Resume;
+            again.m_fnSaveStep = [](int nLevel, TSaveStep eStep) { return !(nLevel == 7 && eStep == TSaveStep::Done); };
+            ASSERT_FALSE(RunGeneration(dir.Path(), "R", again).m_bOk);
+            EXPECT_EQ(SavedLevelOf(files), 7);
+            EXPECT_FALSE(std::filesystem::exists(files.m_digestFile));
+        }
+        const TResumed resumed = Resume(dir.Path(), "R", row.m_bStateMap);
+        ASSERT_TRUE(resumed.m_result.m_bOk) << resumed.m_result.m_sError;
+        EXPECT_EQ(resumed.m_bRecomputed, row.m_bRecomputed);
+        EXPECT_EQ(FilesOf(dir.Path()), fresh.at(row.m_bStateMap));
     }
 }
 
@@ -183,6 +287,15 @@ TEST(GeneratorRuns, DamagedSavedLevelsAreRefused) {
         f.seekp(std::streamoff(nAt));
         f.put(char(b));
     };
+    // An open White-to-move index given a mate of the first level.
+    auto fnPlausible = [&](const std::filesystem::path& data) {
+        auto a = ReadAll(data);
+        for (std::size_t i = a.size() / 2; i < a.size(); ++i)
+            if ((a[i] & 0x7F) == 0x7F) {
+                fnPatch(data, i, std::uint8_t((a[i] & 0x80) | 1));
+                return;
+            }
+    };
     const std::vector<std::pair<const char*, TDamage>> aDamages = {
         {"a value beyond the saved level",
          [&](const TRunFiles& f) {
@@ -194,14 +307,13 @@ TEST(GeneratorRuns, DamagedSavedLevelsAreRefused) {
                      return;
                  }
          }},
-        {"a plausible but wrong value (caught by the verification of the continued table)",
+        {"a plausible but wrong value (its digest no longer holds: caught by the verification of the continued "
+         "table)",
+         [&](const TRunFiles& f) { fnPlausible(f.m_dataFile); }},
+        {"a plausible but wrong value without digests (caught by the verification of the continued table)",
          [&](const TRunFiles& f) {
-             auto a = ReadAll(f.m_dataFile);
-             for (std::size_t i = a.size() / 2; i < a.size(); ++i)
-                 if ((a[i] & 0x7F) == 0x7F) {
-                     fnPatch(f.m_dataFile, i, std::uint8_t((a[i] & 0x80) | 1));
-                     return;
-                 }
+             std::filesystem::remove(f.m_digestFile);
+             fnPlausible(f.m_dataFile);
          }},
         {"a level file ahead of the data",
          [&](const TRunFiles& f) { fnPatch(f.m_levelFile, 0, 2); }},  // saved 4: a value of 3 or 4 is beyond 2

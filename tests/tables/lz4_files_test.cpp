@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -68,6 +70,94 @@ TEST(ChunkedPacking, FrontEndChoosesByMachineAndSize) {
     TByteBuffer aOut;
     ASSERT_TRUE(UnpackLZ4Container(a, aOut));
     EXPECT_EQ(aOut, aSmall);
+}
+
+// Packing in blocks: one container below 2 MiB, a chunk per block from there (the last holding the
+// rest), each chunk the very container the block alone packs to, whatever the thread count; the
+// whole unpacks to the input, and the progress ends at the input's size.
+TEST(BlockPacking, ChunksAreTheBlocksAndUnpackToTheInput) {
+    constexpr std::uint64_t kBlock = 1 << 20;
+    struct TCase {
+        std::size_t nSize;
+        std::uint32_t nThreads;
+        const char* pTag;
+        std::uint32_t nChunks;
+    };
+    for (const TCase& c : {TCase{0, 2, "LZ4 ", 0}, TCase{2097151, 3, "LZ4 ", 0}, TCase{2097152, 1, "lz4 ", 2},
+                           TCase{3 * kBlock + 5, 3, "lz4 ", 4}, TCase{3 * kBlock + 5, 8, "lz4 ", 4}}) {
+        SCOPED_TRACE(std::to_string(c.nSize) + " bytes, " + std::to_string(c.nThreads) + " threads");
+        const TByteBuffer aIn = Pattern(c.nSize, std::uint32_t(c.nSize) + 7);
+        TByteBuffer a, aOut;
+        std::uint64_t nLastProgress = 0;
+        ASSERT_EQ(PackLZ4Blocks(aIn, a, c.nThreads, [] { return false; },
+                                [&](std::uint64_t n) {
+                                    EXPECT_GE(n, nLastProgress);
+                                    nLastProgress = n;
+                                },
+                                kBlock),
+                  TPackEnd::Packed);
+        EXPECT_EQ(nLastProgress, c.nSize);
+        EXPECT_EQ(std::memcmp(a.data(), c.pTag, 4), 0);
+        if (c.nChunks == 0) {
+            TByteBuffer aAlone;
+            ASSERT_TRUE(PackLZ4(aIn, aAlone));
+            EXPECT_EQ(a, aAlone);
+        } else {
+            EXPECT_EQ(LoadLE<std::uint32_t>(a.data() + 4), c.nSize);
+            EXPECT_EQ(LoadLE<std::uint32_t>(a.data() + 8) + 32, a.size());
+            EXPECT_EQ(LoadLE<std::uint32_t>(a.data() + 12), c.nChunks);
+            std::size_t nAt = 32;
+            for (std::uint32_t j = 0; j < c.nChunks; ++j) {
+                const std::size_t nBegin = std::size_t(j * kBlock);
+                const std::size_t nLength = std::min<std::size_t>(std::size_t(kBlock), c.nSize - nBegin);
+                TByteBuffer aAlone;
+                ASSERT_TRUE(PackLZ4(std::span(aIn).subspan(nBegin, nLength), aAlone));
+                const std::size_t nChunk = LoadLE<std::uint32_t>(a.data() + nAt + 8);
+                EXPECT_TRUE(std::equal(aAlone.begin(), aAlone.end(), a.begin() + std::ptrdiff_t(nAt),
+                                       a.begin() + std::ptrdiff_t(nAt + nChunk)))
+                    << "chunk " << j;
+                nAt += nChunk;
+            }
+            EXPECT_EQ(nAt, a.size());
+        }
+        ASSERT_TRUE(UnpackLZ4Container(a, aOut));
+        EXPECT_TRUE(aOut == aIn);
+    }
+}
+
+// A stop asked while the blocks are packed ends the packing within moments: what was packed by
+// then is a small part of the input, and nothing is given out. A watched single packing stopped
+// before it starts gives nothing either; watched to its end it packs as the plain one does and
+// counts every byte.
+TEST(BlockPacking, AStopEndsThePackingAtOnce) {
+    const TByteBuffer aIn = Pattern(std::size_t{24} << 20, 11);
+    TByteBuffer a{1, 2, 3};
+    std::uint64_t nPacked = 0;
+    int nAsked = 0;
+    EXPECT_EQ(PackLZ4Blocks(aIn, a, 1, [&] { return ++nAsked == 1; }, [&](std::uint64_t n) { nPacked = n; }),
+              TPackEnd::Stopped);
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_LT(nPacked, aIn.size() / 4);
+
+    const TByteBuffer aSmall = Pattern(300000, 12);
+    std::atomic<bool> bStop{true};
+    std::atomic<std::uint64_t> nCount{0};
+    EXPECT_FALSE(PackLZ4Watched(aSmall, a, TPackWatch{&bStop, &nCount}));
+    EXPECT_TRUE(a.empty());
+    bStop = false;
+    nCount = 0;
+    TByteBuffer aPlain;
+    ASSERT_TRUE(PackLZ4Watched(aSmall, a, TPackWatch{&bStop, &nCount}));
+    ASSERT_TRUE(PackLZ4(aSmall, aPlain));
+    EXPECT_EQ(a, aPlain);
+    EXPECT_EQ(nCount.load(), aSmall.size());
+    // The extended container of a table's copy stops the same way, its file left out.
+    TTempDir dir;
+    bStop = true;
+    EXPECT_FALSE(PackToLZ4eFile(aIn, dir / "stopped.lz4", &bStop));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_FALSE(std::filesystem::exists(dir / "stopped.lz4"));
 }
 
 TEST(Lz4Files, ExtendedFileRoundTrip) {

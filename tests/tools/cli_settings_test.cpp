@@ -56,6 +56,7 @@ struct TDriverCase {
     std::vector<std::string> m_aErr;      // each must occur in standard error
     std::vector<std::string> m_aAbsent;   // none may occur in standard output
     std::vector<std::string> m_aLeft;     // files that must be there, not empty, afterwards
+    std::vector<std::string> m_aErrAbsent = {};  // none may occur in standard error
 };
 
 void PrintTo(const TDriverCase& c, std::ostream* os) { *os << c.m_szName; }
@@ -85,15 +86,69 @@ const std::vector<TDriverCase>& DriverCases() {
          "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 3: expected key=value"}, {"problem"}, {}},
         // A value refused in a named file acts as its default and the run goes on, as in
         // options.ini (a word or a fraction once ended the run).
+        // A count above the most a run takes is cut to it and said with the count used; one that
+        // is no count leaves the run on one thread, said as well. 65 to 255 once ran 64 threads
+        // without a word, where the warning said 0 to 255 were taken.
         {"NamedFileThreadsOutOfRange", {{"bad.ini", "[chess]\nTHREADS=300\n"}, {"p.cp", kTwoMover}},
-         "solve p.cp --options bad.ini", 0, {"\n  threads: 1\n", "\nstatus: complete "},
-         {"warning: options file 'bad.ini' line 2: THREADS must be 0 (one per physical core) to 255: '300': 1 is used"}, {}, {}},
+         "solve p.cp --options bad.ini", 0, {"\n  threads: 64\n", "\nstatus: complete "},
+         {"warning: options file 'bad.ini' line 2: THREADS is a whole number from 0 (one per physical core) to 64, not "
+          "300: 64 is used."}, {}, {}},
+        {"ThreadsJustAboveTheMostAreCut", {{"options.ini", "[chess]\nTHREADS=65\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\n  threads: 64\n"}, {"line 2: THREADS is a whole number from 0 (one per physical core) to 64, not 65: 64 is used."},
+         {}, {}},
+        {"ThreadsWordIsOneThread", {{"options.ini", "[chess]\nTHREADS=abc\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\n  threads: 1\n"}, {"line 2: THREADS is a whole number from 0 (one per physical core) to 64, not abc: 1 is used."},
+         {}, {}},
+        // The command line takes the same range, and refuses what is outside it.
+        {"CommandLineThreadsOutOfRange", {{"p.cp", kTwoMover}}, "solve p.cp --threads 65", 2, {},
+         {"number '65' for --threads is out of range (0 to 64)"}, {"problem"}, {}},
+        {"CommandLineThreadsGivenTwice", {{"p.cp", kTwoMover}}, "solve p.cp --threads 2 --threads 3", 2, {},
+         {"--threads given twice"}, {"problem"}, {}},
+        {"CommandLineMateGivenTwice", {}, "solve --fen '8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1' --mate 2 --mate 3", 2, {},
+         {"--mate given twice"}, {"problem"}, {}},
+        // A problem's THREADS: above the most it is cut and said; a word or a sign is said and left
+        // out (it read as 0, a thread per core); a THREADS without a count leaves the block readable
+        // (it took the "{" for its count and the problem could not be read).
+        {"ProblemThreadsCut", {{"p.cp", "1 #2 THREADS 300 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
+         {"\n  threads: 64\n"},
+         {"problem 1, line 1: THREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is used."}, {}, {}},
+        {"ProblemThreadsWord", {{"p.cp", "1 #2 THREADS abc { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
+         {"\n  threads: 1\n"},
+         {"THREADS is a whole number from 0 (one per physical core) to 64, not abc: it is left out (the run's thread count "
+          "is used)."},
+         {}, {}},
+        {"ProblemThreadsNegative", {{"p.cp", "1 #2 THREADS -5 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "read p.cp", 0,
+         {"1 problem read"}, {"not -5: it is left out"}, {"settings: THREADS"}, {}},
+        {"ProblemThreadsWithoutCount", {{"p.cp", "1 #2 THREADS { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
+         {"\n  threads: 1\n", "\nkeys: d1h5\n"}, {"THREADS without a count: it is left out"}, {}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
          "read p.cp --options bad.ini", 0, {"problem 2: #2 "},
-         {"warning: options file 'bad.ini': LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},
+         {"warning: options file 'bad.ini' line 3: LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},
         {"NamedFileFractionIsTheDefault", {{"o.ini", "[chess]\nLogMoves=1.5\n"}, {"p.cp", kTwoMover}},
          "solve p.cp --options o.ini", 0, {"\nkeys: d1h5\n"},
-         {"warning: options file 'o.ini': LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."}, {}, {}},
+         {"warning: options file 'o.ini' line 2: LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."}, {}, {}},
+        // Keys no read takes were dropped without a word: above the [chess] line, in a file
+        // without a section line, in a second [chess] section. Each is said with its line.
+        {"KeyAboveTheChessLine", {{"options.ini", "THREADS=8\n[chess]\nQuickMode=1\n"}, {"p.cp", kTwoMover}}, "solve p.cp",
+         0, {"\n  threads: 1\n"},
+         {"warning: options file", "line 1: THREADS stands outside the [chess] section (above it, or in a file without one): "
+          "it is not read"},
+         {}, {}},
+        {"NamedFileWithoutSectionLine", {{"o.ini", "LogMoves=1\nTHREADS=4\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp --options o.ini", 0, {"\n  threads: 1\n"},
+         {"options file 'o.ini' line 1: LogMoves stands outside the [chess] section",
+          "options file 'o.ini' line 2: THREADS stands outside the [chess] section"},
+         {}, {}},
+        {"KeyInASecondChessSection", {{"options.ini", "[chess]\nQuickMode=1\n[chess]\nTHREADS=4\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp", 0, {"\n  threads: 1\n"},
+         {"line 4: THREADS stands in a second [chess] section: it is not read (only the first [chess] section is)."}, {}, {}},
+        // The register's share: "+7" is a share as "THREADS=+3" is a count, and ten digits are a
+        // share above the cap, cut (it was refused as no whole number, the default used).
+        {"RatioWithASign", {{"options.ini", "[chess]\nMaxMemRatioForTempReg=+7\n"}, {"p.cp", kTwoMover}}, "read p.cp", 0,
+         {"1 problem read"}, {}, {}, {}, {"MaxMemRatioForTempReg"}},
+        {"RatioOfTenDigitsIsCut", {{"options.ini", "[chess]\nMaxMemRatioForTempReg=9999999999\n"}, {"p.cp", kTwoMover}},
+         "read p.cp", 0, {"1 problem read"},
+         {"line 2: MaxMemRatioForTempReg (9999999999) is more than 50 percent of memory: 50 is used"}, {}, {}},
         {"EmptyValueSaidAsEmpty", {{"options.ini", "[chess]\nLogMoves=\nAutoSaveMinutes=\n"}, {"p.cp", kTwoMover}},
          "solve p.cp", 0, {"\nkeys: d1h5\n"},
          {"LogMoves is empty: it stays off.", "AutoSaveMinutes is empty: 240 is used."}, {}, {}},
@@ -183,6 +238,7 @@ TEST_P(DriverCase, Runs) {
     for (const std::string& s : c.m_aOut) EXPECT_NE(sOut.find(s), std::string::npos) << "missing: " << s << "\n" << sOut;
     for (const std::string& s : c.m_aErr) EXPECT_NE(sErr.find(s), std::string::npos) << "missing: " << s << "\n" << sErr;
     for (const std::string& s : c.m_aAbsent) EXPECT_EQ(sOut.find(s), std::string::npos) << "present: " << s << "\n" << sOut;
+    for (const std::string& s : c.m_aErrAbsent) EXPECT_EQ(sErr.find(s), std::string::npos) << "present: " << s << "\n" << sErr;
     for (const std::string& s : c.m_aLeft) {
         std::error_code ec;
         EXPECT_GT(fs::file_size(dir / s, ec), 0u) << s << " missing or empty";
@@ -218,8 +274,12 @@ TEST(OptionsText, LinesFoundWrongOrNoted) {
         // Values of the program's keys are the reader's to judge (ReadOptions), not the line check's.
         {"[chess]\nLogMoves=1x\nSchedulerLevels=\nAutoSaveMB=-5\nTHREADS=x\n"sv, {5}, {}},
         {"[window]\nLogMoves=yes\n[chess]\nlogmoves=1\n"sv, {}, {}},
-        {"[chess]\nTHREADS=0\nthreads=255\n"sv, {}, {3}},
+        {"[chess]\nTHREADS=0\nthreads=64\n"sv, {}, {3}},
+        {"[chess]\nTHREADS=64\n"sv, {}, {}},
+        {"[chess]\nTHREADS=65\n"sv, {2}, {}},
         {"[chess]\nTHREADS=256\n"sv, {2}, {}},
+        // A second [chess] section is the reader's to say (its keys are not read), not said twice.
+        {"[chess]\nTHREADS=1\n[chess]\nTHREADS=x\nFoo=1\n"sv, {}, {}},
         {"[Chess]\nThreads=-1\n"sv, {2}, {}},
         {"[chess]\nLogMove=1\nLogMoves=1\nLOGMOVES=0\n"sv, {}, {2, 4}},
         {"[chess]\nLogMoves=1\n\0\n"sv, {3}, {}},

@@ -174,6 +174,10 @@ TEST_F(CliTest, RunsOfTheDriver) {
         // refused either way, a file of problems without links.
         {"--help after a verb", {}, {"tables", "generate", "--help"}, 0, {"...usage: tarnwick-cli tables generate"}, {}},
         {"--version", {}, {"--version"}, 0, {"...tarnwick-cli "}, {}},
+        // The help's stop words are the README's stop table: a late signal stops nothing (it said
+        // that every stop exits 1).
+        {"--help on stops", {}, {"--help"}, 0,
+         {"...ends the work of any command with a line saying so", "...stops nothing: the command exits as it"}, {}},
         {"perft depth below the range", {}, {"perft", kQuick + " w - - 0 1", "-1"}, 2, {},
          {"number '-1' for DEPTH is out of range (0 to 20)"}},
         {"perft depth above the range", {}, {"perft", kQuick + " w - - 0 1", "100"}, 2, {},
@@ -263,12 +267,81 @@ TEST_F(CliTest, RunsOfTheDriver) {
           "problem 3: passed (keys a7f2, ", "problem 4: failed (keys a7f2, expected a7a8 (the main variant's first move), ",
           "problem 5: passed (keys a6b6, ", "2 passed, 2 failed, 1 without an expected result"},
          {}},
+        // The main variant is followed after its key, as the window's run follows it: a defence as
+        // long as the best passes, one that is no longest defence fails and says why; an Answer
+        // that names a man not on its square fails and says so.
+        {"regress follows the main variant and reads the Answer's letters",
+         {{"v.cp", "UTF-8\n1 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "2 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-b2 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "3 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Bg3-g8 }\n"}},
+         {"regress", "{dir}/v.cp"}, 1,
+         {"problem 1: passed (keys g3g8, the main variant's 2 moves after the key, ",
+          "problem 2: failed (keys g3g8; the main variant's defence b1b2 is no legal move there, ",
+          "problem 3: failed (Answer Bg3-g8 names a bishop on g3, where a White queen stands; keys g3g8, expected g3g8, ",
+          "1 passed, 2 failed"},
+         {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
-         {"Black is in check with White to move"}},
+         {"Black king cannot be checked in the mate task starting postition."}},
         {"perft, en passant without the pawn", {}, {"perft", "4k3/8/8/8/8/8/8/4K3 w - e6 0 1", "1"}, 1, {},
-         {"en-passant square does not fit"}},
+         {"the en-passant square e6 does not fit the position: it needs a black pawn on e5"}},
         {"perft, en passant with Black to move", {}, {"perft", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "1"}, 0, {"7"}, {}},
+        // perft and tablebase read a FEN as solve does, with its reasons: they took castling on a
+        // board of two kings (and ignored it), a castling Z, counters -5 or "x y" and words after
+        // the FEN, refused the blanks and tabs around it that solve takes, and tablebase said "not
+        // a valid position" without a reason.
+        {"perft, castling the board does not allow", {}, {"perft", "k7/8/8/8/8/8/8/7K w KQkq - 0 1", "1"}, 1, {},
+         {"error: castling right K needs the white king on e1 and a rook on h1"}},
+        {"perft, castling Z", {}, {"perft", "k7/8/8/8/8/8/8/7K w Z - 0 1", "1"}, 1, {},
+         {"error: the castling field must be '-' or some of KQkq in that order, not 'Z'"}},
+        {"perft, a negative counter", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - -5 1", "1"}, 1, {},
+         {"error: the halfmove counter must be a whole number, not '-5'"}},
+        {"perft, counters that are words", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - x y", "1"}, 1, {},
+         {"error: the halfmove counter must be a whole number, not 'x'"}},
+        {"perft, words after the FEN", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - 0 1 and more", "1"}, 1, {},
+         {"error: the FEN has 8 fields"}},
+        {"perft, blanks and tabs around and between the fields", {}, {"perft", " \tk7/8/8/8/8/8/8/7K\tw  - - 0 1 ", "1"}, 0,
+         {"3"}, {}},
+        {"perft, the placement alone", {}, {"perft", "k7/8/8/8/8/8/8/7K", "1"}, 0, {"3"}, {}},
+        {"perft says the castling it counts without", {}, {"perft", "r3k3/8/8/8/8/8/8/R3K2R w Kq - 0 1", "1"}, 0, {"25"},
+         {"note: the FEN withholds castling Q that the board allows; counted without it"}},
+        {"tablebase, side not to move in check", {}, {"tablebase", "k7/8/8/8/8/8/8/R6K w - - 0 1"}, 1, {},
+         {"error: Black king cannot be checked in the mate task starting postition."}},
+        {"tablebase, castling Z", {}, {"tablebase", "k7/8/8/8/8/8/8/7K w Z - 0 1"}, 1, {},
+         {"error: the castling field must be '-' or some of KQkq in that order, not 'Z'"}},
+        {"solve, tabs around the FEN", {}, {"solve", "--fen", "\t" + kQuick + "\tw K - 0 1", "--mate", "2"}, 0,
+         {"keys: a7f2"}, {}},
+        // A refusal says why, and a word a command does not take is a bad command line (exit 2).
+        {"register, an unknown action", {}, {"register", "frob"}, 2, {}, {"unknown action frob (load or save)"}},
+        {"read, an unknown option", {{"1.cp", sOne}}, {"read", "{dir}/1.cp", "--frob"}, 2, {},
+         {"unknown argument --frob (read takes one file name)"}},
+        {"tables list takes no material", {}, {"tables", "list", "extra"}, 2, {}, {"list takes no material: extra"}},
+        {"tables generate, no material", {}, {"tables", "generate", "X", "--dir", "{dir}"}, 2, {},
+         {"\"X\" is no material of one to five men (Q R B N P q r b n p)"}},
+        // One range for --mb, whichever way a value is out of it.
+        {"register save, --mb 0", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "0"}, 2, {},
+         {"number '0' for --mb is out of range (1 to 4294967295)"}},
+        {"register save, --mb -1", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "-1"}, 2,
+         {}, {"number '-1' for --mb is out of range (1 to 4294967295)"}},
+        {"register save, --mb 3000000000 is in range", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg",
+                                                            "--mb", "3000000000"},
+         1, {}, {"i.tmpReg: refused"}},
+        {"register save, --mb 4294967296", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb",
+                                                "4294967296"},
+         2, {}, {"number '4294967296' for --mb is out of range (1 to 4294967295)"}},
+        // A stipulation out of range is said in moves, as --mate takes it (it was said in plies).
+        {"a stipulation beyond 300 moves", {{"m.cp", "1 #301 { FEN: " + kQuick + " }\n2 s#300 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/m.cp"}, 1, {},
+         {"problem 1, line 1: Stipulation out of range: #301 (at most 300 moves) (skipped)",
+          "problem 2, line 2: Stipulation out of range: s#300 (at most 299 moves) (skipped)"}},
+        // A problem on one line longer than a line may be is refused for its length, as one whose
+        // long line is its description is (it was "Closing bracket expected.").
+        {"a one-line problem longer than a line may be",
+         {{"long.cp", "1 #2 { FEN: " + kQuick + " " + std::string(1100000, 'x') + " }\n2 #2 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/long.cp"}, 1, {"1 problem read, 1 skipped for errors"},
+         {"problem 1, line 1: a line is longer than 1048576 bytes (skipped)"}},
         // The best defence after White's double step f2-f4+: Black's only reply is g4xf3 e.p.
         {"--defence, the en-passant capture refutes the mate in one", {},
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "1", "--defence"}, 0,
@@ -278,6 +351,11 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"--defence, an under-promotion that avoids the threat stays before the bar", {},
          {"solve", "--fen", "4b3/2N1P2n/3p2pP/n2N1kP1/3B2R1/7B/7p/1Kb5 b - - 0 1", "--mate", "4", "--defence"}, 0,
          {"...\nbest defence: h2h1n | c1d2 c1f4 h2h1q ", "result: mate"}, {}},
+        // Ra8-a4 alone avoids the threat: the bar follows it (the window, which lists the others
+        // under "Equivalent moves", shows none there).
+        {"--defence, one reply before the bar", {},
+         {"solve", "--fen", "r3k3/2Qp3R/1p6/1b6/3Kp3/8/5p2/8 b q - 0 1", "--mate", "3", "--defence"}, 0,
+         {"best defence: a8a4 | f2f1q f2f1r", "result: mate"}, {}},
         // The castling a FEN withholds is said as for the keys' solve, and the FEN's fields hold.
         {"--defence, a withheld castling is noted", {},
          {"solve", "--fen", "r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "--mate", "1", "--defence"}, 0, {"result: no mate"},
@@ -286,6 +364,20 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "2", "--defence"}, 0, {"refutations: none", "result: mate"}, {}},
         {"--defence, en passant without the pawn", {}, {"solve", "--fen", kDoubleStep + " e3 0 1", "--mate", "2", "--defence"},
          1, {}, {"the en-passant square e3 does not fit the position: it needs a white pawn on e4"}},
+        // The best defence's notes, as a solve gives them: the one thread it searches in, more
+        // than nine queens and pawns of a colour, and a Black without a move.
+        {"--defence with threads asked for says it searches in one", {},
+         {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence", "--threads", "4"}, 0,
+         {"  threads: 1 (the best defence searches in one thread: --threads 4 is not used)", "result: mate"}, {}},
+        {"--defence without threads asked for", {}, {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  threads: 1", "result: mate"}, {}},
+        {"--defence with more than nine queens and pawns", {},
+         {"solve", "--fen", "4k3/pppppppp/8/8/8/8/PPPPPPPP/QQ2K3 b - - 0 1", "--mate", "1", "--defence"}, 0,
+         {"...Note: There are more than 9 queens and pawns of the same color."}, {}},
+        {"--defence of a checkmated Black", {}, {"solve", "--fen", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is checkmated: there is no reply to defend with", "result: mate"}, {}},
+        {"--defence of a stalemated Black", {}, {"solve", "--fen", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is stalemated: there is no reply, and no mate", "result: no mate"}, {}},
     };
     for (const TCase& c : aCases) {
         for (const auto& [sName, sText] : c.m_vFiles) Write(sName, sText);
@@ -314,7 +406,9 @@ TEST_F(CliTest, RunsOfTheDriver) {
 TEST_F(CliTest, WriteErrorOnTheStandardOutput) {
     const fs::path file = Write("1.cp", "1 #2 { FEN: " + kQuick + " }");
     for (const std::vector<std::string>& vArgs :
-         {std::vector<std::string>{"solve", file.string()}, {"read", file.string()}, {"perft", kQuick + " w - - 0 1", "2"}}) {
+         {std::vector<std::string>{"solve", file.string()}, {"read", file.string()}, {"perft", kQuick + " w - - 0 1", "2"},
+          // The texts that only print: they exited 0 into a full disk.
+          {"--help"}, {"--version"}, {"solve", "--help"}}) {
         const TRun run = Run(vArgs, "/dev/full");
         EXPECT_EQ(run.m_nExit, 1) << vArgs[0];
         EXPECT_NE(run.m_sErr.find("cannot write to the standard output"), std::string::npos) << run.m_sErr;
@@ -519,34 +613,48 @@ std::string ManyResults(std::size_t nResults) {
     return Checked(s);
 }
 
-// A save that would leave a register file with fewer results than it holds leaves it as it was,
-// says so and fails, by a copy within a size and by a solve; --cut and --register-cut ask for the
-// cut. A load that cannot keep every result fails too.
+// A save that would leave a register file without results it holds leaves it as it was, says
+// so and fails: a copy within a size that has no room for them. A save with room keeps them
+// beside its own (a solve over the file); --cut and --register-cut let a save lose them. A load
+// that cannot keep every result fails too.
 TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
     const std::string sBig = ManyResults(20'000);
     const fs::path big = Write("big.tmpReg", sBig);
-    const std::uint64_t nFit = (1u << 20) / 68;
+    // --mb bounds the whole file: its lead (68 bytes), its trailer (24) and a header (12) for each
+    // group of lengths (3 plies and 1) come off the MiB before the records of 68 bytes.
+    const std::uint64_t nFit = ((1u << 20) - 68 - 24 - 2 * 12) / 68;
     const TRun cut = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1"});
     EXPECT_EQ(cut.m_nExit, 1) << cut.m_sErr;
     EXPECT_NE(cut.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results and this save "
-                              "would write " + std::to_string(nFit) + " of them"),
+                              "would lose " + std::to_string(20'000 - nFit) + " of them (no room for them beside the "
+                              "register's results) (--cut lets the copy lose them)"),
               std::string::npos)
         << cut.m_sErr;
     EXPECT_EQ(Contents(big), sBig);
     EXPECT_TRUE(TemporaryFiles(m_dir).empty());
 
+    // A solve of another problem (a #2 that stores nothing) has room for them all: they are kept
+    // beside its own.
     const TRun solve = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save", big.string()});
-    EXPECT_EQ(solve.m_nExit, 1) << solve.m_sOut << solve.m_sErr;
-    EXPECT_NE(solve.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results"),
+    EXPECT_EQ(solve.m_nExit, 0) << solve.m_sOut << solve.m_sErr;
+    EXPECT_NE(solve.m_sErr.find("register: " + big.string() + " keeps 20000 results it held, merged beside the "
+                                "register's\n"),
               std::string::npos)
         << solve.m_sErr;
-    EXPECT_NE(solve.m_sOut.find(big.string() + " was left as it was"), std::string::npos) << solve.m_sOut;
-    EXPECT_EQ(Contents(big), sBig);
+    const TRun kept = Run({"register", "load", big.string()});
+    EXPECT_EQ(kept.m_nExit, 0) << kept.m_sErr;
+    EXPECT_TRUE(HasLine(kept.m_sOut, "  results: 20000 (0 mate, 20000 no mate; under heuristics 0 mate, 0 no mate)"))
+        << kept.m_sOut;
 
     // Asked for: written, and still said as a shortfall of the copy.
+    Write("big.tmpReg", sBig);
     const TRun asked = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1", "--cut"});
     EXPECT_EQ(asked.m_nExit, 1) << asked.m_sErr;
     EXPECT_NE(asked.m_sErr.find("holds " + std::to_string(nFit) + " of the 20000 results"), std::string::npos)
+        << asked.m_sErr;
+    EXPECT_NE(asked.m_sErr.find("register: " + big.string() + " lost " + std::to_string(20'000 - nFit) +
+                                " results it held (--cut)\n"),
+              std::string::npos)
         << asked.m_sErr;
     const TRun load = Run({"register", "load", big.string()});
     EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
@@ -558,6 +666,31 @@ TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
                                  big.string(), "--register-cut"});
     EXPECT_EQ(solveAsked.m_nExit, 0) << solveAsked.m_sOut << solveAsked.m_sErr;
     EXPECT_NE(Contents(big), sBig);
+}
+
+// The plain results of one problem and a default solve of another saved to the same file: the
+// second save holds more results, nearly all under heuristics, which prove nothing of the
+// first's. It keeps the first's results, each as it was, beside its own.
+TEST_F(CliTest, ASaveOverARegisterFileKeepsTheResultsItHeld) {
+    const fs::path file = m_dir / "F.tmpReg";
+    const auto fnResults = [&](const std::string& sLine) {
+        const TRun run = Run({"register", "load", file.string()});
+        EXPECT_EQ(run.m_nExit, 0) << run.m_sErr;
+        const std::size_t n = run.m_sOut.find(sLine);
+        return n == std::string::npos ? std::string() : run.m_sOut.substr(n, run.m_sOut.find('\n', n) - n);
+    };
+    const TRun plain = Run({"solve", "--fen", "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8 w - - 0 1", "--mate", "5", "--plain",
+                            "--all", "--register-save", file.string()});
+    ASSERT_EQ(plain.m_nExit, 0) << plain.m_sErr;
+    EXPECT_EQ(fnResults("  results: "), "  results: 3844 (120 mate, 3743 no mate; under heuristics 0 mate, 0 no mate)");
+    const TRun other = Run({"solve", "--fen", "8/6p1/1P6/pP2p3/P1B1p1p1/1NP1P1K1/kPp5/1bB2R2 w - - 0 1", "--mate", "5",
+                            "--register-save", file.string()});
+    EXPECT_EQ(other.m_nExit, 0) << other.m_sErr;
+    EXPECT_NE(other.m_sErr.find("register: 4812 results written to " + file.string() + "\nregister: " + file.string() +
+                                " keeps 3844 results it held, merged beside the register's\n"),
+              std::string::npos)
+        << other.m_sErr;
+    EXPECT_EQ(fnResults("  results: "), "  results: 8656 (126 mate, 3745 no mate; under heuristics 26 mate, 4786 no mate)");
 }
 
 // A file is a register when it reads as one: the loader's rules on its first records (of what a
@@ -761,21 +894,18 @@ TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
         EXPECT_EQ(fs::read_symlink(link), "elsewhere/real.tmpReg") << vArgs[0];
         const TRun load = Run({"register", "load", real.string()});
         EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
-        // The solve wrote its own register (checked); the copy of an unchecked file is unchecked.
-        EXPECT_EQ(HasLine(load.m_sOut, "  check: matched"), bSolve) << load.m_sOut;
-        if (bSolve) {
-            EXPECT_NE(Contents(real), sOlder);
-        }
+        // The copy of an unchecked file is unchecked, and so is the solve's register (a #2 that
+        // stores nothing), which keeps the file's results beside its own.
+        EXPECT_TRUE(HasLine(load.m_sOut, "  check: none (written by an older version)")) << load.m_sOut;
+        EXPECT_TRUE(HasLine(load.m_sOut, "  results: 4750 (231 mate, 4521 no mate; under heuristics 0 mate, 0 no mate)"))
+            << load.m_sOut;
         EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << vArgs[0];
     }
 }
 
-// register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
-// its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
-// The delays after the handlers are set, shares of a whole copy, reach the read, the parse, the
-// storing and the write.
-TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
-    // About 40 MB of distinct results, no mate in 1 ply each: a copy of a second or more.
+// About 40 MB of distinct results, no mate in 1 ply each, as an older version wrote them (no
+// check): a copy of a second or more.
+std::string ManyNoMateRecords() {
     std::string sBig("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
     std::mt19937_64 rng(80);
     static constexpr char aMen[] = {'\x44', '\x48', '\x4C', '\x50', '\x84', '\x88', '\x8C', '\x90'};
@@ -790,8 +920,15 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             if (const auto sq = rng() % 64; pBoard[sq] == 0) pBoard[sq] = aMen[rng() % 8];
         sBig.append(aItem, sizeof aItem);
     }
-    const fs::path from = Write("big.tmpReg", sBig);
-    sBig.clear();
+    return sBig;
+}
+
+// register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
+// its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
+// The delays after the handlers are set, shares of a whole copy, reach the read, the parse, the
+// storing and the write.
+TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
+    const fs::path from = Write("big.tmpReg", ManyNoMateRecords());
     const std::string sOld = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
     const fs::path target = Write("target.tmpReg", sOld);
     // The handlers are set (the signal is caught, not fatal) before the signal is sent.
@@ -852,6 +989,73 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << sWhen;
         }
     }
+}
+
+// A stop signal while a solve's register is written (the solve done, its key proved) ends the
+// write: the status line says the solve was complete and why the command fails all the same, the
+// stop line after it names the first signal (one more during the write does not rename it), exit
+// 1, the register file keeps its bytes and no temporary file stays. The signal that stops a solve
+// comes before the write: what the stopped solve found is written.
+TEST_F(CliTest, AStopSignalWhileASolvesRegisterIsWrittenEndsTheWrite) {
+    const fs::path from = Write("big.tmpReg", ManyNoMateRecords());
+    const std::string sOld = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    const fs::path target = Write("target.tmpReg", sOld);
+    const std::string sPart = "." + target.filename().string() + ".tarnwick-part.";
+    // The write has begun once its temporary file (made before the solve) holds a byte.
+    const auto Writing = [&] {
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            std::error_code ec;
+            if (entry.path().filename().string().starts_with(sPart) && fs::file_size(entry.path(), ec) > 0 && !ec)
+                return true;
+        }
+        return false;
+    };
+    struct TRow {
+        int m_nFirst, m_nSecond;
+        const char* m_pName;
+    };
+    for (const TRow& row : {TRow{SIGINT, SIGTERM, "interrupted"}, TRow{SIGTERM, SIGINT, "terminated"},
+                            TRow{SIGHUP, 0, "hangup"}}) {
+        SCOPED_TRACE(row.m_pName);
+        bool bSent = false;
+        const TRun run = Run({"solve", "--fen", "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", "--mate", "5", "--register-load",
+                              from.string(), "--register-save", target.string()},
+                             {}, [&](pid_t pid, const fs::path&) {
+                                 const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                 while (!Writing() && ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < tEnd)
+                                     std::this_thread::sleep_for(std::chrono::microseconds(500));
+                                 if (!Writing()) return;
+                                 bSent = ::kill(pid, row.m_nFirst) == 0;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                 if (row.m_nSecond != 0) ::kill(pid, row.m_nSecond);
+                             });
+        ASSERT_TRUE(bSent) << "the write was never seen under way\n" << run.m_sOut << run.m_sErr;
+        EXPECT_EQ(run.m_nExit, 1) << run.m_sOut << run.m_sErr;
+        EXPECT_TRUE(HasLine(run.m_sOut, "keys: c6c7")) << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find("\nstatus: complete "), std::string::npos) << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find("(" + target.string() + " was left as it was: its writing was stopped)\n"),
+                  std::string::npos)
+            << run.m_sOut;
+        EXPECT_TRUE(HasLine(run.m_sOut, std::string("stopped (") + row.m_pName + ") while writing " + target.string()))
+            << run.m_sOut;
+        EXPECT_EQ(run.m_sErr.find("error:"), std::string::npos) << run.m_sErr;
+        EXPECT_EQ(Contents(target), sOld);
+        EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{});
+    }
+    // Stopped while it searches, a solve writes its register all the same.
+    fs::remove(target);
+    const TRun stopped = Run({"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain", "--register-save",
+                              target.string()},
+                             {}, [&](pid_t pid, const fs::path& out) {
+                                 ASSERT_TRUE(WaitForOutput(out, "problem: #6"));
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 ::kill(pid, SIGINT);
+                             });
+    EXPECT_EQ(stopped.m_nExit, 1);
+    EXPECT_NE(stopped.m_sOut.find("\nstatus: stopped "), std::string::npos) << stopped.m_sOut;
+    EXPECT_EQ(stopped.m_sOut.find("while writing"), std::string::npos) << stopped.m_sOut;
+    EXPECT_NE(stopped.m_sErr.find(" results written to " + target.string() + "\n"), std::string::npos) << stopped.m_sErr;
+    EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0);
 }
 
 // Problems read for a long run hold no engine memory until they are solved.

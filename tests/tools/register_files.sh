@@ -75,6 +75,11 @@ for ratio in 1 6; do
     grep -q "^  results: $held " out || fail "ratio $ratio: the copy of the copy does not hold the $held results"
 done
 expect 1 register save small.tmpReg --from deep6.tmpReg --mb 1
+# --mb bounds the whole file, its lead, headers and trailer included (it was a few hundred bytes
+# over), and the records fill it to within one record and the framing.
+size=$(stat -c %s small.tmpReg)
+[ "$size" -le 1048576 ] || fail "--mb 1 wrote $size bytes, more than 1 MiB"
+[ "$size" -gt $((1048576 - 4096)) ] || fail "--mb 1 wrote $size bytes, far below 1 MiB"
 kept=$(sed -n 's/^  results: \([0-9]*\) .*/\1/p' out)
 grep -q "^error: small.tmpReg holds $kept of the $held results of deep6.tmpReg; $((held - kept)) did not fit in --mb 1$" err ||
     fail "the copy that left results out did not say so"

@@ -65,6 +65,7 @@ private slots:
     void OptionsDialogSaysWhatABadThreadCountBecame();
     void OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons();
     void AboutWindowOpensItsLinksThroughTheOpener();
+    void TheAboutCreditStaysOnThePictureInEveryLanguage();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
     void FindDialogStaysOpenOnBadInputAndResets();
@@ -112,10 +113,11 @@ void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
     TOptionsDialog dialog(model, nullptr);
     dialog.show();
     dialog.m_pScheduler->setText(QStringLiteral("3"));
-    dialog.m_pTempRatio->setText(QStringLiteral("101"));
+    // 0 gives the register no memory, and every start refuses it: so does OK.
+    dialog.m_pTempRatio->setText(QStringLiteral("0"));
     QVERIFY(!dialog.Submit(false));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("101"));   // the entry stays for correction
+    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("0"));   // the entry stays for correction
     QCOMPARE(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
     const auto history = pPrompt->History();
     QCOMPARE(history.size(), std::size_t(1));
@@ -162,8 +164,7 @@ void TDialogsTest::OptionsDialogSaysWhatABadThreadCountBecame() {
     platform::SetPrompt(nullptr);
 }
 
-// Each language's caption and labels, the 29 help balloons (English in every language, each
-// staying 32 s), the memory amount following a typed percentage, and the choices read back from
+// Each language's caption and labels, the 29 help balloons (each in the language, staying 32 s), the memory amount following a typed percentage, and the choices read back from
 // the radio rows. The Polish and Ukrainian dialogs are saved as pictures beside the test (or in
 // TARNWICK_SCREENSHOT_DIR).
 void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
@@ -174,12 +175,14 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         const char* m_szCaption;
         const char* m_szLabel;
         const char* m_szPicture;
+        const char* m_szHelpStart;
     } aRows[] = {
-        {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png"},
-        {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr},
-        {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png"},
+        {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png",
+         "Scheduler to mechanizm"},
+        {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr, "Scheduler is a mechanism"},
+        {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png",
+         "Планувальник - це механізм"},
     };
-    const QString sHelpStart = QStringLiteral("Scheduler is a mechanism");
     for (const auto& r : aRows) {
         SetLanguageIndex(r.m_nLanguage);
         TOptionsDialog dialog(model, nullptr);
@@ -194,7 +197,7 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
             QCOMPARE(p->toolTipDuration(), 32000);
         }
         QCOMPARE(nBalloons, 29);
-        QVERIFY(dialog.m_pScheduler->toolTip().contains(sHelpStart));   // English in every language
+        QVERIFY2(dialog.m_pScheduler->toolTip().contains(QString::fromUtf8(r.m_szHelpStart)), r.m_szHelpStart);
         if (r.m_szPicture) {
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -203,19 +206,28 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
                                   QStringLiteral("/") + QString::fromUtf8(r.m_szPicture);
             QVERIFY(dialog.grab().save(sPath));
         }
-        dialog.m_pTempRatio->setText(QStringLiteral("0"));
-        QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
-        // What OK will do: a text it refuses (no number, above 100) is said so, not given an amount.
-        for (const char* sz : {"x", "150", "101"}) {
+        // What OK will do: a text it refuses is said so in the window's language, not given an
+        // amount; the register's share is refused from 0 down (every start refuses 0), the
+        // precalculated data's above 100.
+        const QString sTempRefused = QString::fromStdWString(Text(TText::OptTypedTempRatioRefused, r.m_nLanguage));
+        const QString sPrecalcRefused = QString::fromStdWString(Text(TText::OptTypedPrecalcRatioRefused, r.m_nLanguage));
+        for (const char* sz : {"x", "0", "-1"}) {
             dialog.m_pTempRatio->setText(QString::fromLatin1(sz));
-            QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
-            dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
-            QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
+            QCOMPARE(dialog.m_pTempAmount->text(), sTempRefused);
         }
-        // Past the register's cap the amount is the one the register will get.
+        dialog.m_pPrecalcRatio->setText(QStringLiteral("0"));
+        QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("0 MB"));
+        for (const char* sz : {"x", "150", "101"}) {
+            dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pPrecalcAmount->text(), sPrecalcRefused);
+        }
+        // Past the register's cap the amount is the one the register will get, as options.ini's
+        // reader cuts the share.
         const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
-        dialog.m_pTempRatio->setText(QStringLiteral("100"));
-        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+        for (const char* sz : {"100", "150", "9999999999"}) {
+            dialog.m_pTempRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+        }
         dialog.m_pTempRatio->setText(QStringLiteral("80"));
         QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
         dialog.m_pPrecalcRatio->setText(QStringLiteral("80"));
@@ -234,6 +246,22 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
     QCOMPARE(FormatMemoryAmount(-1, 0, 300ull << 20), std::wstring(L"300 MB"));
     SetLanguageIndex(kLanguageEnglish);
     Options() = before;
+}
+
+// The picture's credit in each language ends on the picture (332 pixels wide), clear of the text
+// beside it: a long "Image by" of the language would run into the text.
+void TDialogsTest::TheAboutCreditStaysOnThePictureInEveryLanguage() {
+    for (const int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        TAboutWindow window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.CreditLink().m_nRight > window.CreditLink().m_nLeft);
+        const TLinkRect credit = window.CreditLink();
+        QVERIFY2(credit.m_nRight <= 332, qPrintable(QString::number(nLanguage) + QStringLiteral(": ") +
+                                                    QString::number(credit.m_nRight)));
+    }
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
@@ -281,11 +309,12 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QVERIFY(!dialog.Submit());
     QVERIFY(dialog.isVisible());
     QCOMPARE(pPrompt->History().size(), std::size_t(1));
-    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText), QStringLiteral("Invalid value"));
-    dialog.m_pSize->setText(QStringLiteral(" 12MB"));
+    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText),
+             QStringLiteral("Invalid expected maximum file size \"0\" (a whole number of MB, min=1, max=4294967295)."));
+    dialog.m_pSize->setText(QStringLiteral(" 12 "));
     dialog.m_pCompress->setChecked(false);
     QVERIFY(dialog.Submit());
-    QCOMPARE(dialog.SizeMB(), 12);
+    QCOMPARE(dialog.SizeMB(), 12u);
     QVERIFY(!dialog.Compress());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     platform::SetPrompt(nullptr);
@@ -719,7 +748,7 @@ void TDialogsTest::AShortMessageKeepsItsLongCaptionReadable() {
 }
 
 // The notices of a bad options file, read before the window has boxes, come up in the window's
-// own boxes once it is there, in the language the file names.
+// own boxes once it is there, in the language the file names, each naming the line it is about.
 void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() {
     {
         std::ofstream(m_dir / "options.ini", std::ios::trunc)
@@ -746,7 +775,9 @@ void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() 
     SetLanguageIndex(kLanguageEnglish);
     std::filesystem::remove(m_dir / "options.ini");
     QCOMPARE(vShown.size(), 3);
-    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
+    // The value's notice names its line, as the command line's does.
+    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(
+                 L"Ostrze\u017cenie: options.ini, wiersz 6: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
              qPrintable(vShown[0]));
     QVERIFY2(vShown[1].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression")),
              qPrintable(vShown[1]));

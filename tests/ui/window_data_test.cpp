@@ -43,6 +43,21 @@ using namespace tarnwick::ui::test;
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
+    // A window started anew in folder as its working folder (the view reads the tables of the
+    // working folder as it is when it first needs them); the folder before is the working
+    // folder again at the end of the scope.
+    struct TWindowInFolder {
+        std::filesystem::path m_back = std::filesystem::current_path();
+        TWindowInFolder(TWindowDataTest& test, const std::filesystem::path& folder) {
+            test.CleanupWindow(platform::TPromptAnswer::No);
+            std::filesystem::current_path(folder);
+            test.InitWindow();
+        }
+        ~TWindowInFolder() { std::filesystem::current_path(m_back); }
+        TWindowInFolder(const TWindowInFolder&) = delete;
+        TWindowInFolder& operator=(const TWindowInFolder&) = delete;
+    };
+
 private slots:
     void initTestCase();
     void init();
@@ -59,9 +74,14 @@ private slots:
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
+    void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
+    void ALongDescriptionPastedBackSaysWhatItCut();
+    void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
+    void APastedProblemSaysWhatItDidWithItsThreadsWord();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
+    void TheTablesAnswerWhereTheLineLeavesNoCastlingRight();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -416,7 +436,7 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     std::ostringstream sLog;
     sLog << in.rdbuf();
     for (const char* sz : {"] Test #1 M0 ok (", "] Prob.#2 M0 Rh1-h8 (", "] Test #3 M0 failed:",
-                           "Requires clause not satisfied", "] Test #5 M0 ok (", "Error in best defence"})
+                           "Requires clause not satisfied", "] Test #5 M0 failed: Error in best defence"})
         QVERIFY2(sLog.str().find(sz) != std::string::npos, sLog.str().c_str());
     QCOMPARE(QString::fromStdWString(model.StatusText()),
              QStringLiteral("Regression test finished: 1 passed, 2 failed, 1 not solved, 1 without an expected result"));
@@ -519,6 +539,185 @@ void TWindowDataTest::ACopiedProblemPastesBackWithItsOptionsAndLength() {
     QCOMPARE(p->GetMoveCount(), 3);
     QVERIFY2(model.StatusText().find(L"Pasted: stipulation #3 (was #2), options: AllSolutions StopOnDual") != std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+// Ctrl+C and Ctrl+V by keyboard, through the display's clipboard: the copy holds the problem's
+// Answer as the file spells it, and pasted onto another problem the whole of it comes back; a block
+// copied from a file with its "UTF-8" line and a comment above it pastes the same; the text of the
+// whole file pastes its first problem and the status line says so, in the window's language.
+void TWindowDataTest::CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt() {
+    const QByteArray sBlock = "3 #2 AllSolutions\n{\n\tDescription: Two keys\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n"
+                              "\tAnswer:  Bd1-h5,  Bg3-b3\n}\n";
+    const QByteArray sFile = "UTF-8\n// my keys\n\n" + sBlock + "\n4 #3\n{\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n";
+    QVERIFY(!OpenText("keys.cp", sFile).isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QApplication::clipboard()->clear();
+    model.SetStatusText(L"");
+    QTest::keyClick(m_pWindow.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.contains(QStringLiteral("  Answer:  Bd1-h5,  Bg3-b3\n}")), qPrintable(sCopied));
+    QVERIFY2(model.StatusText().find(L"Copied without") == std::wstring::npos, qPrintable(QString::fromStdWString(model.StatusText())));
+    const std::string sThree = ProblemToFileText(*model.Problem());
+
+    // Onto problem 4: the same problem, its number aside.
+    QVERIFY(model.GoToProblem(4, true, true));
+    QApplication::clipboard()->setText(sCopied);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(ProblemToFileText(*model.Problem())), QString::fromStdString("\n4" + sThree.substr(2)));
+    QVERIFY(model.UndoEdit());
+
+    // The block as an editor copies it from the file, the lines above it included.
+    QApplication::clipboard()->setText(QString::fromUtf8(sFile.left(sFile.indexOf("\n4 #3"))));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(ProblemToFileText(*model.Problem())), QString::fromStdString("\n4" + sThree.substr(2)));
+    QVERIFY(model.UndoEdit());
+
+    // The whole file: its first problem, and the rest said not read, in each language.
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSaid;
+    } aRows[] = {{kLanguageEnglish, L"Only the text's first problem was pasted."},
+                 {kLanguagePolish, L"Wklejono tylko pierwszy problem tekstu."},
+                 {kLanguageUkrainian, L"Вставлено лише першу проблему з тексту."}};
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QApplication::clipboard()->setText(QString::fromUtf8(sFile));
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"Two keys"));
+        QCOMPARE(model.Problem()->m_vAnswer.m_moves.size(), std::size_t(2));
+        QVERIFY2(model.StatusText().find(row.m_szSaid) != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(model.StatusText())));
+        QVERIFY(model.UndoEdit());
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A description of 100,000 characters: Ctrl+C copies 512 of them, and Ctrl+V of that copy back
+// onto the problem (through the display's clipboard) says the description is now 512 characters
+// in place of 100,000, in each language, so that the save that would write the cut is no
+// surprise; Ctrl+Z gives the whole description back.
+void TWindowDataTest::ALongDescriptionPastedBackSaysWhatItCut() {
+    const std::string sLong = [] {
+        std::string s;
+        while (s.size() < 100000) s += "ab]} \"c\" ";
+        s.resize(100000);
+        return s;
+    }();
+    QVERIFY(!OpenText("long.cp", QByteArray::fromStdString("UTF-8\n\n1 #2\n{\n\tDescription: " + sLong +
+                                                          "\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n")).isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(100000));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.contains(QStringLiteral("  FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4")), qPrintable(sCopied.right(200)));
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSaid;
+    } aRows[] = {{kLanguageEnglish, L"description (512 characters in place of 100000)"},
+                 {kLanguagePolish, L"opis (512 znaków zamiast 100000)"},
+                 {kLanguageUkrainian, L"опис (512 символів замість 100000)"}};
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QApplication::clipboard()->setText(sCopied);
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(512));
+        QVERIFY2(model.StatusText().find(row.m_szSaid) != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(model.StatusText())));
+        QVERIFY(model.UndoEdit());
+        QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(100000));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A UTF-16 file cut at an odd byte (a copy cut short) opens with the problems before the cut, the
+// cut problem kept unread; the report says the last byte was left out and that a save writes the
+// file in UTF-8, in the window's language, and a save keeps the unread problem as it was read.
+void TWindowDataTest::AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage() {
+    const QString sText = QStringLiteral("1 #2\n{\n\tDescription: Zażółć\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n\n"
+                                         "2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QByteArray sUtf16("\xFF\xFE", 2);
+    for (const QChar c : sText) sUtf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    sUtf16.chop(9);   // in problem 2's FEN, half a character
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSave;
+        const wchar_t* m_szCut;
+    } aRows[] = {
+        {kLanguageEnglish, L"The file is UTF-16 text: a save writes it in UTF-8",
+         L"the file is UTF-16 text cut in the middle of a character: its last byte is not read"},
+        {kLanguagePolish, L"Plik jest tekstem UTF-16: zapis zapisuje go w UTF-8",
+         L"plik jest tekstem UTF-16 uciętym w środku znaku: jego ostatniego bajtu nie odczytano"},
+        {kLanguageUkrainian, L"Файл є текстом UTF-16: збереження записує його в UTF-8",
+         L"файл є текстом UTF-16, обрізаним посередині символу: його останній байт не прочитано"},
+    };
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        const QString sPath = OpenText("cut16.cp", sUtf16);
+        QVERIFY(!sPath.isEmpty());
+        QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+        QCOMPARE(CurrentProblem()->m_sDescription, std::wstring(L"Zażółć"));
+        QCOMPARE(OpenCollection().UnreadProblemCount(), std::size_t(1));
+        const std::wstring sSaid = LastPrompt().m_sText;
+        QVERIFY2(sSaid.find(row.m_szSave) != std::wstring::npos, qPrintable(QString::fromStdWString(sSaid)));
+        QVERIFY2(sSaid.find(row.m_szCut) != std::wstring::npos, qPrintable(QString::fromStdWString(sSaid)));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    const std::string sUnread = OpenCollection().UnreadProblems().at(0).m_sText;
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pWindow->RunCommand(kCmdSave);
+    const QByteArray sSaved = FileBytes(m_dir.filePath(QStringLiteral("cut16.cp")));
+    QVERIFY2(sSaved.startsWith("UTF-8\n") && sSaved.contains("Description: edited"), sSaved.constData());
+    QVERIFY2(sSaved.contains(QByteArray::fromStdString(sUnread)), sSaved.constData());
+}
+
+// A problem block pasted through the display's clipboard with a THREADS word its reader does not
+// take as written: the paste says what it did with it, as a file's open report does (in the
+// window's language), and a count taken as written says nothing.
+void TWindowDataTest::APastedProblemSaysWhatItDidWithItsThreadsWord() {
+    const struct {
+        const char* m_szWord;
+        int m_nLanguage;
+        const wchar_t* m_szNote;  // null: no note
+        std::int32_t m_nThreads;  // the problem's THREADS afterwards (-1: none)
+    } aRows[] = {
+        {"THREADS abc", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not abc: it is "
+         L"left out (the run's thread count is used).",
+         -1},
+        {"THREADS 300", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is "
+         L"used.",
+         300},
+        {"THREADS", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS without a count: it is left out (the run's thread count is used).", -1},
+        {"THREADS -2", kLanguagePolish,
+         L"Opcje wklejonego problemu:\nTHREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie "
+         L"-2: pominięto (użyto liczby wątków uruchomienia).",
+         -1},
+        {"THREADS 3", kLanguageEnglish, nullptr, 3},
+    };
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        QVERIFY(!OpenText("threads.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n").isEmpty());
+        const std::size_t nBefore = Prompts();
+        QApplication::clipboard()->setText(QStringLiteral("1 #3 %1 {\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n").arg(QLatin1String(r.m_szWord)));
+        m_pWindow->RunCommand(kCmdPaste);
+        const TChessProblem* p = CurrentProblem();
+        QVERIFY2(p && p->GetMoveCount() == 3, r.m_szWord);
+        QVERIFY2(p->m_nThreadsOption == r.m_nThreads, r.m_szWord);
+        if (!r.m_szNote) {
+            QVERIFY2(Prompts() == nBefore, qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
+            continue;
+        }
+        QVERIFY2(Prompts() == nBefore + 1, r.m_szWord);
+        QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QString::fromWCharArray(r.m_szNote));
+        QCOMPARE(LastPrompt().m_eIcon, platform::TPromptIcon::Warning);
+    }
 }
 
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
@@ -658,14 +857,7 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
         f.seekp(1000);
         f.put(char(9));
     }
-    // The view reads the tables of the working folder as it is when it first needs them.
-    struct TBackTo {
-        std::filesystem::path m_path = std::filesystem::current_path();
-        ~TBackTo() { std::filesystem::current_path(m_path); }
-    } back;
-    CleanupWindow(platform::TPromptAnswer::No);
-    std::filesystem::current_path(folder);
-    InitWindow();
+    const TWindowInFolder window(*this, folder);
     OpenText("damaged.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
     TWindowModel& model = m_pWindow->Model();
     const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
@@ -677,6 +869,47 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
     QVERIFY(!history.empty());
     QVERIFY2(history.back().m_sText.find(L"\nR - " + sFault + L"\n") != std::wstring::npos,
              QString::fromStdWString(history.back().m_sText).toUtf8().constData());
+}
+
+// After a Black move the status says White's mate as the table of the material has it, but only
+// for a whole position: while White may still castle (the queen moved, king and rook did not) the
+// table, which knows no castling, is not asked; after the rook has come to its corner from g1,
+// leaving no right, it is. There F5 answers a long best defence from the tables at once, where
+// a search would run for minutes.
+void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
+    const std::filesystem::path folder = Dir() / "rights";
+    std::filesystem::create_directories(folder);
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
+        QVERIFY(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
+    }
+    const TWindowInFolder window(*this, folder);
+    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n"
+                          "3 #21 { FEN: 8/8/8/8/8/3k4/8/4K1R1 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const auto fnPlay = [&](int nFrom, int nTo) { return model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made; };
+    QVERIFY(fnPlay(3, 11));    // Qd1-d2, castling still open
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sHeld = model.StatusText();
+    QVERIFY2(sHeld.find(L"in current position") == std::wstring::npos &&
+                 sHeld.find(Text(TText::NoMateInPosition)) == std::wstring::npos,
+             QString::fromStdWString(sHeld).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sWhole = model.StatusText();
+    QVERIFY2(sWhole.starts_with(L"#") && sWhole.find(L" in current position") != std::wstring::npos,
+             QString::fromStdWString(sWhole).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1, twenty moves left
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 30000);
+    const std::wstring sDefence = model.StatusText();
+    QVERIFY2(sDefence.starts_with(Text(TText::MatesWhateverBlackDoes) + L"Kd3-c4" + Text(TText::EquivalentMoves) + L"Kd3-e4 ("),
+             QString::fromStdWString(sDefence).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QDialogButtonBox>
 #include <QTimer>
 
 #include "ui/board/board_view.h"
@@ -30,7 +31,13 @@
 #include <memory>
 #include <set>
 
+#include "platform/system_info.h"
 #include "problem/theme_tags.h"
+#include "message_boxes.h"
+#include "ui/model/start_settings.h"
+#include "ui/model/texts.h"
+
+#include <sys/stat.h>
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -39,40 +46,8 @@ using namespace tarnwick::ui::test;
 
 namespace {
 
-// Answers every message box that opens with its eAnswer button (else its OK), after the box has
-// been on the screen a few ticks, and remembers the boxes' texts.
-class TBoxAnswerer : public QObject {
-public:
-    explicit TBoxAnswerer(QMessageBox::StandardButton eAnswer) : m_eAnswer(eAnswer) {
-        m_poll.setInterval(40);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
-        m_poll.start();
-    }
-    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
-
-private:
-    void Tick() {
-        for (QWidget* p : QApplication::topLevelWidgets()) {
-            auto* pBox = qobject_cast<QMessageBox*>(p);
-            if (!pBox || !pBox->isVisible()) continue;
-            if (!m_setSeen.count(pBox)) {
-                m_setSeen.insert(pBox);
-                m_vTexts << pBox->text();
-                m_nTicks = 0;
-            }
-            if (++m_nTicks < 5) return;
-            QAbstractButton* pButton = pBox->button(m_eAnswer);
-            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
-            if (pButton) pButton->click();
-            return;
-        }
-    }
-    QMessageBox::StandardButton m_eAnswer;
-    QTimer m_poll;
-    std::set<const void*> m_setSeen;
-    QStringList m_vTexts;
-    int m_nTicks = 0;
-};
+// Every message box that opens is answered with its eAnswer button (else its OK).
+using TBoxAnswerer = TMessageBoxes;
 
 // The texts are those of the language of the moment: a test that sets another one has English
 // again at its end, whatever its outcome.
@@ -122,6 +97,11 @@ private slots:
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
     void APanelClickComesBackToTheLastUserSize();
+    void AProblemCannotBeChangedDuringARegressionRun();
+    void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
+    void AnOptionsFileThatIsAPipeIsSaidInABox();
 
 private:
     static void Languages() {
@@ -589,10 +569,149 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
     }
 }
 
+// The register's share typed into the Options dialog on the screen, by keyboard, as options.ini's
+// reader takes it: 0 is refused (OK once kept it, and every start then refused it), 150 is cut to
+// 50 and said (OK refused it, with "OK refuses: 0 to 100 %" in English in every language).
+void TRealDisplayTest::TheRegistersShareIsTakenAsTheOptionsFileTakesIt() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    const TOptions before = Options();
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* pOk = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    const auto Type = [&](const char* sz) {
+        dialog.m_pTempRatio->setFocus();
+        QTest::keyClick(dialog.m_pTempRatio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.m_pTempRatio, QString::fromLatin1(sz));
+    };
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    {
+        Type("0");
+        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(Text(TText::OptTypedTempRatioRefused, language)));
+        TBoxAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(pOk, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !answerer.Texts().isEmpty(); }, 5000));
+        QCOMPARE(answerer.Texts().front(), QString::fromStdWString(Text(TText::OptTempRatio, language)));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Options().m_nMaxMemRatioForTempReg, before.m_nMaxMemRatioForTempReg);
+    }
+    Type("150");
+    QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(pOk, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 50);
+    QVERIFY(!answerer.Texts().isEmpty());
+    QCOMPARE(answerer.Texts().front(),
+             QString::fromStdWString(TempRegRatioCutText(language, 150, L"\"" + Text(TText::OptLabelTempRatio, language) + L"\"")));
+    Options() = before;
+}
+
+// An options.ini that is a pipe: the window said nothing (the command line said it cannot be
+// read). The start's notice comes up in the window's box, at once (the pipe is never waited for).
+void TRealDisplayTest::AnOptionsFileThatIsAPipeIsSaidInABox() {
+    const std::filesystem::path path = OptionsFilePath();
+    std::filesystem::remove(path);
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    const TOptions before = Options();
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    std::filesystem::remove(path);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    ShowHeldNotices(vHeld);
+    Options() = before;
+    PublishOptionsToRegisters();
+    QCOMPARE(answerer.Texts().size(), qsizetype(1));
+    QCOMPARE(answerer.Texts().front(),
+             QStringLiteral("The file options.ini cannot be read (it is a pipe (FIFO), not a regular file): the defaults are used."));
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TRealDisplayTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A regression run puts each problem back as the file holds it when it moves on: while it solves
+// one, a click on the description opens no editor and the tag commands are off, the status line
+// saying why, so that nothing typed is dropped unsaid; the file stays byte for byte, nothing to save.
+void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
+    OpenText("1 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+             "2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n",
+             "regress.cp");
+    const QByteArray sBefore = FileBytes(Dir() / "regress.cp");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetRegressionLogPath(Dir() / "RegressionTest.log");
+    model.SetFirstMoveThreadCount(1);
+    {
+        TBoxAnswerer noMirrors(QMessageBox::No);
+        m_pWindow->RunCommand(kCmdRegression);
+    }
+    QTRY_VERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(300, 15));   // the description strip
+    QTest::qWait(300);
+    QVERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QString::fromStdWString(Text(TText::EditDuringRegression)));
+    m_pWindow->MenusChanged();
+    for (const std::uint16_t nId : {kCmdAddTag, kCmdRemoveTag, kCmdCommentLastMove, kCmdUndo, kCmdPaste})
+        QVERIFY2(!m_pWindow->Action(nId)->isEnabled(), qPrintable(QString::number(nId)));
+    m_pWindow->RunCommand(kCmdAddTag);   // as its key or the panel's button
+    QTest::qWait(300);
+    const auto* pTagBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kTagBoxId));
+    QVERIFY(!pTagBox || !pTagBox->isVisible());
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY(!IsCurrentProblemModified());
+    QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+    QCOMPARE(FileBytes(Dir() / "regress.cp"), sBefore);
+}
+
+// A solved problem shows the keys its run proved under the move list whenever the user comes back
+// to it, in a window in Ukrainian: after a new problem (Ctrl+N) saved on the way back, and after a
+// run that ended while another problem was shown. That run says so once, in a box whose caption
+// and text are both Ukrainian.
+void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
+    const TEnglishAgain english;
+    ShowWindowIn(kLanguageUkrainian);
+    OpenText("1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n"
+             "3 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n",
+             "keys.cp");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    TBoardView& view = m_pWindow->View();
+    const auto KeysShown = [&] {
+        view.repaint();
+        return !model.SolutionTexts().empty() && !view.KeysLineRect().isEmpty();
+    };
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && KeysShown(), 60000);
+    m_pWindow->RunCommand(kCmdNewProblem);
+    QVERIFY(model.Problem()->m_nId != 1);
+    {
+        TBoxAnswerer save(QMessageBox::Yes);   // the new problem is saved on the way back
+        m_pWindow->RunCommand(kCmdFirst);
+    }
+    QCOMPARE(model.Problem()->m_nId, 1);
+    QVERIFY2(KeysShown(), "after Ctrl+N and a save");
+
+    QVERIFY(model.GoToProblem(3, true, true));
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    TBoxAnswerer answerer(QMessageBox::No);   // the run goes on behind problem 2
+    QVERIFY(model.GoToProblem(2, true, true));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && answerer.Texts().size() >= 2, 120000);
+    QTest::qWait(500);
+    const QStringList vTexts = answerer.Texts();
+    QCOMPARE(vTexts.size(), 2);   // the question to stop the run, then the run's end
+    const QString sSolutions = QString::fromStdWString(Text(TText::SolutionsFoundOfProblem, kLanguageUkrainian));
+    QVERIFY2(vTexts.back().startsWith(QStringLiteral("9") + sSolutions + QStringLiteral("3: ")), qPrintable(vTexts.back()));
+    QVERIFY(model.GoToProblem(1, true, true));
+    QVERIFY(model.GoToProblem(3, true, true));
+    QVERIFY2(KeysShown(), "after a run that ended behind another problem");
+    QCOMPARE(model.SolutionTexts().size(), std::size_t(9));
+    QTest::qWait(300);
+    QCOMPARE(answerer.Texts().size(), 2);   // said once
 }
 
 #include "window_real_display_test.moc"

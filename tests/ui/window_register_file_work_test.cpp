@@ -5,9 +5,15 @@
 // manager (real boxes); the suite offscreen.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -34,6 +40,55 @@ namespace {
 
 constexpr std::size_t kResults = 20'000;
 
+// Results of two kings and two more men, no-mates of 3 to 9 plies: a register whose packed save
+// packs for a second or more.
+void FillManyResults(TAggregatedTemporaryChessboardRegister& reg, std::size_t nResults) {
+    static constexpr std::uint8_t aMen[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+    reg.SetHashSize(0x200000, true);
+    std::size_t n = 0;
+    for (int a = 0; a < 64 && n < nResults; ++a)
+        for (int b = 0; b < 64 && n < nResults; ++b)
+            for (int c = 0; c < 64 && n < nResults; ++c)
+                for (int d = 0; d < 64 && n < nResults; ++d) {
+                    if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
+                    TBoard64 board{};
+                    board[std::size_t(a)] = 0x41;
+                    board[std::size_t(b)] = 0x81;
+                    board[std::size_t(c)] = aMen[n % 4];
+                    board[std::size_t(d)] = aMen[4 + (n / 4) % 4];
+                    reg.StoreResult(std::uint16_t(3 + 2 * (n % 4)), board, false, 0, 0, 1);
+                    ++n;
+                }
+}
+
+// While it lives, the window's thread (and every thread it starts) runs on two processors of
+// those it had.
+class TOnTwoProcessors {
+public:
+    TOnTwoProcessors() {
+        CPU_ZERO(&m_before);
+        if (::sched_getaffinity(0, sizeof m_before, &m_before) != 0) return;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        int nTaken = 0;
+        for (int i = 0; i < CPU_SETSIZE && nTaken < 2; ++i)
+            if (CPU_ISSET(i, &m_before)) {
+                CPU_SET(i, &two);
+                ++nTaken;
+            }
+        m_bSet = ::sched_setaffinity(0, sizeof two, &two) == 0;
+    }
+    ~TOnTwoProcessors() {
+        if (m_bSet) (void)::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    TOnTwoProcessors(const TOnTwoProcessors&) = delete;
+    TOnTwoProcessors& operator=(const TOnTwoProcessors&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_bSet = false;
+};
+
 // Files of the folder whose name starts with a dot: the temporary files of a replacement.
 int HiddenFiles(const fs::path& dir) {
     int n = 0;
@@ -56,6 +111,9 @@ private slots:
     void AStoppedLoadLeavesTheRegisterAsItWas();
     void AWholeLoadShowsItsProgressAndLoadsEverything();
     void ClosingTheWindowDuringALoadAsksThenStopsItAndCloses();
+    void APackedSaveStopsAtOnceWhileItPacks_data();
+    void APackedSaveStopsAtOnceWhileItPacks();
+    void UnderAFileSizeLimitASaveFailsAndSaysSoInABox();
 
 private:
     TAggregatedTemporaryChessboardRegister& Register() { return *m_pWindow->Model().Problem()->EnsureTempRegister(); }
@@ -70,6 +128,9 @@ private:
             return false;
         });
     }
+    // Saves a register of many results packed over m_saved and, once the box says that it packs,
+    // runs fnStop; true when it did. nMsToEnd: from fnStop to the end of the save.
+    bool StopWhilePacking(const std::function<void()>& fnStop, qint64& nMsToEnd, bool& bSaved);
     fs::path m_saved;
 };
 
@@ -113,7 +174,7 @@ void TWindowRegisterFileWorkTest::AStoppedSaveLeavesItsFileAndTheWindowPaintsMea
     const std::thread::id window = std::this_thread::get_id();
     bool bAskedBeside = false;
     m_pPrompt->SetSink([&](std::wstring_view sLine) {
-        if (sLine.find(L"This save would write only") == std::wstring_view::npos) return;
+        if (sLine.find(L"This save would lose") == std::wstring_view::npos) return;
         bAskedBeside = std::this_thread::get_id() != window;
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     });
@@ -195,6 +256,114 @@ void TWindowRegisterFileWorkTest::ClosingTheWindowDuringALoadAsksThenStopsItAndC
     QVERIFY(bAsked);
     QCOMPARE(Register().ElementsIn(), 0u);
     QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+}
+
+bool TWindowRegisterFileWorkTest::StopWhilePacking(const std::function<void()>& fnStop, qint64& nMsToEnd, bool& bSaved) {
+    constexpr std::size_t kMany = 3'000'000;
+    FillManyResults(Register(), kMany);
+    if (Register().ElementsIn() < kMany) return false;
+    bool bStopped = false;
+    QElapsedTimer sinceStop;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QProgressDialog* p = ShownProgress(QStringLiteral("RegisterFileProgress"));
+        if (bStopped || !p || !p->labelText().startsWith(QStringLiteral("Packing register file..."))) return;
+        bStopped = true;
+        sinceStop.start();
+        fnStop();
+    });
+    poll.start();
+    // Saved on two processors, as on a small machine: packing the records takes seconds there,
+    // however many processors this one has (the packer takes the processors the work may use).
+    const TOnTwoProcessors two;
+    bSaved = m_pWindow->Model().SaveTempRegisterFile(m_saved, 1000, true);
+    nMsToEnd = bStopped ? sinceStop.elapsed() : -1;
+    return bStopped;
+}
+
+void TWindowRegisterFileWorkTest::APackedSaveStopsAtOnceWhileItPacks_data() {
+    QTest::addColumn<QString>("sHow");
+    QTest::newRow("Stop") << QStringLiteral("Stop");
+    QTest::newRow("stop signal") << QStringLiteral("signal");
+    QTest::newRow("close, Yes") << QStringLiteral("close");
+}
+
+// A register of three million results saved packed over a register file, stopped while its records
+// are packed (two seconds of packing on two processors): by the box's Stop, by a stop signal's
+// quit, by a close of the window answered Yes. The save ends at once (a tenth of a second here;
+// the bound leaves room for a busy machine), the file keeps every byte and nothing is left beside
+// it. Stop says so in a box; after a quit no box is shown (the account goes to the log) and the
+// window closes.
+void TWindowRegisterFileWorkTest::APackedSaveStopsAtOnceWhileItPacks() {
+    QFETCH(QString, sHow);
+    const QByteArray sBefore = FileBytes(m_saved);
+    QVERIFY(!sBefore.isEmpty());
+    const std::size_t nPromptsBefore = Prompts();
+    qint64 nMs = -1;
+    bool bSaved = true;
+    const bool bStopped = StopWhilePacking(
+        [&] {
+            if (sHow == QStringLiteral("Stop")) {
+                ClickStop(*ShownProgress(QStringLiteral("RegisterFileProgress")));
+            } else if (sHow == QStringLiteral("signal")) {
+                m_pWindow->QuitWithoutAsking("SIGTERM: the program closes without asking");
+            } else {
+                m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+                m_pWindow->close();
+            }
+        },
+        nMs, bSaved);
+    QVERIFY2(bStopped, "the box never said that the records were packed");
+    QVERIFY(!bSaved);
+    QVERIFY2(nMs < 600, (std::to_string(nMs) + " ms from the stop to the end of the save").c_str());
+    QCOMPARE(FileBytes(m_saved), sBefore);
+    QCOMPARE(HiddenFiles(Dir()), 0);
+    if (sHow == QStringLiteral("Stop")) {
+        QCOMPARE(LastText(), "The save was stopped. The file " + m_saved.string() + " was left as it was.");
+        return;
+    }
+    // After the quit's question (if any) the save asked nothing of the user.
+    std::size_t nAfter = 0;
+    for (std::size_t i = nPromptsBefore; i < m_pPrompt->History().size(); ++i)
+        if (m_pPrompt->History()[i].m_sText.find(L"The save was stopped") != std::wstring::npos) ++nAfter;
+    QCOMPARE(nAfter, std::size_t(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+}
+
+// Under a file-size limit (ulimit -f, a full quota) a save fails as any write error does, said in
+// a box with the file and the reason, and changes nothing: the register file and the problem file
+// keep their bytes and nothing is left beside them. The window's start ignores the limit's signal
+// (it would end the window); so does the test, as the window's start does.
+void TWindowRegisterFileWorkTest::UnderAFileSizeLimitASaveFailsAndSaysSoInABox() {
+    const auto fnBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const QByteArray sRegister = FileBytes(m_saved), sProblems = FileBytes(Dir() / "open.cp");
+    m_pWindow->Model().Problem()->m_sDescription = L"not written";
+    std::vector<std::wstring> vTexts;
+    {
+        rlimit small = before;
+        small.rlim_cur = 32;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        for (const bool bPacked : {true, false}) {
+            QVERIFY(!m_pWindow->Model().SaveTempRegisterFile(m_saved, 10, bPacked));
+            vTexts.push_back(LastPrompt().m_sText);
+        }
+        m_pWindow->RunCommand(kCmdSave);
+        vTexts.push_back(LastPrompt().m_sText);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+    }
+    std::signal(SIGXFSZ, fnBefore);
+    for (std::size_t i = 0; i < vTexts.size(); ++i) {
+        const std::string sText = platform::WideToUtf8(vTexts[i]);
+        QVERIFY2(sText.starts_with("Error writing to file"), sText.c_str());
+        QVERIFY2(sText.find(i < 2 ? m_saved.string() : (Dir() / "open.cp").string()) != std::string::npos, sText.c_str());
+        QVERIFY2(sText.find("File too large") != std::string::npos, sText.c_str());
+    }
+    QCOMPARE(FileBytes(m_saved), sRegister);
+    QCOMPARE(FileBytes(Dir() / "open.cp"), sProblems);
+    QCOMPARE(HiddenFiles(Dir()), 0);
 }
 
 QTEST_MAIN(TWindowRegisterFileWorkTest)

@@ -1,15 +1,21 @@
 // The window on the offscreen platform, on where a register save may write: over no file but a
-// register (never the open problem file, never a text file), cutting a register file only after
-// the user says so, and a save within a size saying how many results it wrote of how many; the
+// register (never the open problem file, never a text file), keeping a register file's results
+// beside its own and cutting the file only after the user says so, and a save within a size
+// saying how many results it wrote of how many; a packed file beyond the register loading in
+// part as its plain one does; the
 // file dialogs open in the open file's folder; a question whose Yes replaces a user's file takes
 // No on Enter.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
+#include <QLineEdit>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
@@ -51,8 +57,11 @@ private slots:
 
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
+    void ASaveKeepsTheResultsOfTheFileItReplaces();
+    void APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne();
     void TheFileDialogsOpenBesideTheOpenFile();
     void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
+    void TheSizeIsReadAsTheCommandLineReadsItAndBoundsThePackedFile();
 
 private:
     [[nodiscard]] std::string LastText() const { return platform::WideToUtf8(LastPrompt().m_sText); }
@@ -87,6 +96,7 @@ void TWindowRegisterSaveTest::ARegisterGoesOverNoOtherFile() {
     const std::size_t nBefore = Prompts();
     QVERIFY(model.SaveTempRegisterFile(reg, 10, true));
     QCOMPARE(m_pPrompt->History()[nBefore].m_sText, std::wstring(L"The file already exists. Do you want to overwrite it?"));
+    QVERIFY(m_pPrompt->History()[nBefore].m_bSafeDefault);   // Enter keeps the file
     QCOMPARE(ResultsIn(reg), std::uint64_t(kResults));
 }
 
@@ -97,9 +107,12 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
     FillRegister(Register(), kResults);
     TWindowModel& model = m_pWindow->Model();
-    const std::uint64_t nFit = (1u << 20) / kTmpRegItemBytes;
+    // The size asked for is the whole file's: the lead (68 bytes), the trailer (24) and a header for
+    // each group of lengths (3 plies and 1) come off the MiB.
+    const std::uint64_t nFit = ((1u << 20) - 68 - 24 - 2 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
     const fs::path part = Dir() / "part.tmpReg", whole = Dir() / "whole.tmpReg";
     QVERIFY(model.SaveTempRegisterFile(part, 1, false));
+    QVERIFY(fs::file_size(part) <= 1u << 20);
     QVERIFY2(LastText().find("Positions that fitted in the required size start from #2 to #2.\nWritten: " +
                              std::to_string(nFit) + " of " + std::to_string(kResults) + " results.") != std::string::npos,
              LastText().c_str());
@@ -108,7 +121,7 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     QVERIFY(model.SaveTempRegisterFile(whole, 10, false));
     const QByteArray sWhole = FileBytes(whole);
     const std::string sQuestion = "The file " + whole.string() + " holds " + std::to_string(kResults) +
-                                  " results.\nThis save would write only " + std::to_string(nFit) + " of them.";
+                                  " results.\nThis save would lose " + std::to_string(kResults - nFit) + " of them.";
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
     std::size_t nBefore = Prompts();
     QVERIFY(!model.SaveTempRegisterFile(whole, 1, false));
@@ -124,6 +137,65 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
     QCOMPARE(ResultsIn(whole), nFit);
+}
+
+// A register file of plain results, then the window's register of more results, all under
+// heuristics, saved over it: the file keeps its plain results beside the register's, without a
+// question beyond the overwrite, and the message says how many it kept.
+void TWindowRegisterSaveTest::ASaveKeepsTheResultsOfTheFileItReplaces() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TAggregatedTemporaryChessboardRegister plain;
+    FillRegister(plain, 1000);
+    const fs::path file = Dir() / "kept.tmpReg";
+    QCOMPARE(SaveTempRegisterToFile(plain, 3, file, false, true, 10), std::uint8_t(1));
+    TAggregatedTemporaryChessboardRegister& reg = Register();
+    reg.SetHashSize(0x4000, true);
+    for (int k = 0; k < 32; ++k)
+        for (int K = 32; K < 64; ++K) {
+            TBoard64 board{};
+            board[std::size_t(K)] = 0x41;
+            board[std::size_t(k)] = 0x81;
+            reg.StoreResult(3, board, false, 0x10, 0x3, 1);
+        }
+    QVERIFY(reg.ElementsIn() > 1000);
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    const std::size_t nBefore = Prompts();
+    QVERIFY(m_pWindow->Model().SaveTempRegisterFile(file, 10, false));
+    QCOMPARE(Prompts(), nBefore + 2);  // the overwrite, then the message
+    QVERIFY2(LastText().find("\nResults of the replaced file kept beside the register's: 1000.") != std::string::npos,
+             LastText().c_str());
+    QCOMPARE(ResultsIn(file), std::uint64_t(1000 + 32 * 32));
+    TAggregatedTemporaryChessboardRegister back;
+    TTmpRegLoadStats stats;
+    QVERIFY(LoadTempRegisterFromFile(back, file, 0, &stats, true));
+    QCOMPARE(stats.m_nMainNoMate, std::uint64_t(1000));
+    QCOMPARE(stats.m_nSubNoMate, std::uint64_t(32 * 32));
+}
+
+// A register file saved packed under a larger memory limit than the window's register has now:
+// the load takes what the register holds room for and says how many it left out, as the same
+// file saved plain does, where it once refused the packed one whole.
+void TWindowRegisterSaveTest::APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    FillRegister(Register(), 60'000);
+    TWindowModel& model = m_pWindow->Model();
+    const fs::path packed = Dir() / "packed.tmpReg", plain = Dir() / "plain.tmpReg";
+    QVERIFY(model.SaveTempRegisterFile(packed, 100, true));
+    QVERIFY(model.SaveTempRegisterFile(plain, 100, false));
+    std::string sNotKept[2];
+    for (const bool bPacked : {true, false}) {
+        Register().Clear(0, true);
+        Register().SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
+        QVERIFY(Register().LoadableBytes() < 60'000 * kTmpRegItemBytes);
+        QVERIFY2(model.LoadTempRegisterFile(bPacked ? packed : plain), LastText().c_str());
+        const std::string sText = LastText();
+        const std::string sNote = "NOTE: the register could not keep within its memory";
+        const std::size_t n = sText.find(sNote);
+        QVERIFY2(n != std::string::npos, sText.c_str());
+        QVERIFY(Register().ElementsIn() > 0);
+        sNotKept[bPacked ? 0 : 1] = sText.substr(n);
+    }
+    QCOMPARE(sNotKept[0], sNotKept[1]);
 }
 
 // Open, Save As and the register's Load: each dialog starts in the open file's folder, not in the
@@ -160,6 +232,61 @@ void TWindowRegisterSaveTest::EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFil
     QCOMPARE(fnEnter(platform::TPromptButtons::YesNo, true), TPromptAnswer::No);
     QCOMPARE(fnEnter(platform::TPromptButtons::OkCancel, true), TPromptAnswer::Cancel);
     QVERIFY(!platform::SafeDefaultAsked());
+}
+
+// The size field of the save dialog, typed into on the real display: what the command line's
+// "register save --mb" refuses is refused with the range and the dialog stays open; the size
+// taken bounds the file written, packed: a register of crowded boards, whose records pack to
+// less than a fifth, gives a packed file of at most 1 MiB, holding more results than a plain one.
+void TWindowRegisterSaveTest::TheSizeIsReadAsTheCommandLineReadsItAndBoundsThePackedFile() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TAggregatedTemporaryChessboardRegister& reg = Register();
+    reg.SetHashSize(0x10000, true);
+    std::mt19937 rng(11);
+    std::vector<int> aSquares(64);
+    for (int i = 0; i < 64; ++i) aSquares[std::size_t(i)] = i;
+    constexpr std::uint8_t aCodes[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+    for (int n = 0; n < 100'000; ++n) {
+        std::shuffle(aSquares.begin(), aSquares.end(), rng);
+        TBoard64 board{};
+        board[std::size_t(aSquares[0])] = 0x41;
+        board[std::size_t(aSquares[1])] = 0x81;
+        for (std::size_t i = 2; i < 22; ++i) board[std::size_t(aSquares[i])] = aCodes[rng() % 8];
+        reg.StoreResult(3, board, false, 0, 0, 1);
+    }
+    TWindowModel& model = m_pWindow->Model();
+    model.SetAutoSaveBase(Dir());
+    const fs::path file = model.DefaultTempRegisterPath();
+    QVERIFY(!file.empty());
+    // Typed into the dialog one after the other, each with Enter; the last one is taken.
+    const QStringList vTyped{QStringLiteral("12MB"), QStringLiteral("4294967296"), QStringLiteral("0"), QStringLiteral("1")};
+    qsizetype nTyped = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!pDialog || pDialog->objectName() != QStringLiteral("TmpRegSaveDialog") || nTyped == vTyped.size()) return;
+        auto* pField = pDialog->findChild<QLineEdit*>();
+        pField->selectAll();
+        QTest::keyClicks(pField, vTyped[nTyped++]);
+        QTest::keyClick(pField, Qt::Key_Return);
+    });
+    typist.start(100);
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdSaveTmpRegDefault);
+    typist.stop();
+    QCOMPARE(nTyped, vTyped.size());
+    const auto vHistory = m_pPrompt->History();
+    QVERIFY(vHistory.size() >= nBefore + 4);
+    for (qsizetype i = 0; i < 3; ++i)
+        QCOMPARE(QString::fromStdWString(vHistory[nBefore + std::size_t(i)].m_sText),
+                 QStringLiteral("Invalid expected maximum file size \"%1\" (a whole number of MB, min=1, max=4294967295).")
+                     .arg(vTyped[i]));
+    QVERIFY2(fs::exists(file), LastText().c_str());
+    QVERIFY2(fs::file_size(file) <= 1u << 20, std::to_string(fs::file_size(file)).c_str());
+    const std::uint64_t nPlainFit = ((1u << 20) - 68 - 24 - 2 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
+    QVERIFY2(ResultsIn(file) > nPlainFit, std::to_string(ResultsIn(file)).c_str());
+    QVERIFY2(LastText().find("\nWritten: " + std::to_string(ResultsIn(file)) + " of 100000 results.") != std::string::npos,
+             LastText().c_str());
 }
 
 QTEST_MAIN(TWindowRegisterSaveTest)

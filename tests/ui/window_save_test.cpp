@@ -262,7 +262,9 @@ void TWindowSaveTest::ALinkIsWrittenThroughAndStaysALink() {
     }
     QVERIFY(fs::is_symlink(Dir() / "alias.cp"));
 
-    // A new file over a link asks as over any file and writes its template where the link points.
+    // A new file over a link asks as over any file and writes its template where the link points,
+    // the file it replaces kept beside it as a .BAK.
+    const QByteArray sReplaced = FileBytes(Dir() / "real" / "theirs.cp");
     dialog.PushAnswer((Dir() / "theirs.cp").wstring());
     const std::size_t nAsked = Prompts();
     m_pPrompt->Script({TPromptAnswer::Yes});
@@ -271,6 +273,7 @@ void TWindowSaveTest::ALinkIsWrittenThroughAndStaysALink() {
     QVERIFY(LastPrompt().ends_with(L"already exists.\nDo you want to replace it with a new file?"));
     VerifyLinkKept(Dir() / "theirs.cp");
     QVERIFY(FileBytes(Dir() / "real" / "theirs.cp").startsWith("UTF-8\n1 #2\n{\n"));
+    QCOMPARE(FileBytes(Dir() / "real" / "theirs.cp.BAK"), sReplaced);
     QCOMPARE(OpenCollection().Path(), (Dir() / "theirs.cp").wstring());
 }
 

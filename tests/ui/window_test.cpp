@@ -1332,7 +1332,8 @@ void TWindowTest::IdentifierThreadsHelpDoubtfulMateAndPriorityFromTheMenus() {
 void TWindowTest::EditsShowTheMaterialInTheStatusLine() {
     TWindowModel& model = m_pWindow->Model();
     QVERIFY(model.PasteText(L"4k3/8/4K3/8/8/8/8/R6Q w - - 0 1", false));
-    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("3+1"));
+    // The material first; a line of its own names what the old position took with it.
+    QCOMPARE(QString::fromStdWString(model.StatusText()).section(QLatin1Char('\n'), 0, 0), QStringLiteral("3+1"));
     m_pWindow->RunCommand(kCmdPositionSetting);
     QVERIFY(model.RemoveStartMan(0));   // the rook on a1
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("2+1"));

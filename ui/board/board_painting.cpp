@@ -662,6 +662,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         // The share done and the nodes at the line's end are the run's as the caption has them
         // now, not as the last report left them (the two counts once disagreed by far).
         if (!line.m_sTail.empty()) line.m_sTail = ProgressTailText(s.m_fPercent, s.m_nNodes);
+        TranslateProgressWords(line, GetLanguageIndex());
         sLine = Q(ProgressLineText(line, bRemaining));
     }
     // An ended run leaves no line behind: what the panel's clicks and menu act on is what it shows.

@@ -127,7 +127,7 @@ void TAboutWindow::paintEvent(QPaintEvent*) {
     painter.setFont(credit);
     painter.setPen(QColor(255, 255, 255));
     const QFontMetrics cm(credit);
-    const QString sBy = QStringLiteral("Image by ");
+    const QString sBy = QString::fromStdWString(Text(TText::AboutImageBy));
     const QString sWhole = sBy + QString::fromWCharArray(kCreditName);
     const int w1 = cm.horizontalAdvance(sBy), w2 = cm.horizontalAdvance(sWhole), h = cm.height();
     painter.drawText(QRect(kCreditAt, QSize(w2 + 2, h)), Qt::TextSingleLine, sWhole);

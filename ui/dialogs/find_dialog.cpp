@@ -160,7 +160,7 @@ void TFindDialog::Fill(const TFindFields& f) {
     Select(m_pTag1, f.m_sTag1);
     Select(m_pTag2, f.m_sTag2);
     m_pHeuristic->clear();
-    for (const THeuristicItem& item : HeuristicItems()) m_pHeuristic->addItem(Q(item.m_sText));
+    for (const THeuristicItem& item : HeuristicItems(GetLanguageIndex())) m_pHeuristic->addItem(Q(item.m_sText));
     m_pHeuristic->setCurrentIndex(-1);
     m_pHeuristic->setEditText(QString());
 }

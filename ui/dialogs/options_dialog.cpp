@@ -33,7 +33,7 @@ std::wstring W(const QLineEdit* p) { return p->text().toStdWString(); }
 // The help balloons: the text wraps within 750 pixels and stays 32 seconds.
 void Help(QWidget* p, TOptionsHelp e) {
     p->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:750px'>") +
-                  Q(OptionsHelpText(e)).toHtmlEscaped() + QStringLiteral("</p>"));
+                  Q(OptionsHelpText(e, GetLanguageIndex())).toHtmlEscaped() + QStringLiteral("</p>"));
     p->setToolTipDuration(32000);
 }
 
@@ -107,13 +107,13 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
         -1, nPhysical, std::uint64_t(Options().m_nMaxMemRatioForPrecalculatedData) * (nPhysical / 100))));
     // While the user types a percentage the amount beside it says what OK will do: the amount
     // the register will get, within its cap, or that the text is refused.
-    auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount, std::uint32_t nCap) {
-        connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical, nCap] {
-            pAmount->setText(Q(TypedMemoryAmount(W(pEdit), nCap, nPhysical)));
+    auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount, TRatioField eField) {
+        connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical, eField] {
+            pAmount->setText(Q(TypedMemoryAmount(W(pEdit), eField, nPhysical, GetLanguageIndex())));
         });
     };
-    Follow(m_pTempRatio, m_pTempAmount, kMaxTempRegRatioPercent);
-    Follow(m_pPrecalcRatio, m_pPrecalcAmount, std::numeric_limits<std::uint32_t>::max());
+    Follow(m_pTempRatio, m_pTempAmount, TRatioField::TempRegister);
+    Follow(m_pPrecalcRatio, m_pPrecalcAmount, TRatioField::PrecalculatedData);
 
     QGridLayout* pGrid = LayOutRows(l, f);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -13,17 +13,14 @@
 namespace tarnwick::ui {
 
 TSortIndicationsDialog::TSortIndicationsDialog(TSortIndications& ind, QWidget* pParent) : QDialog(pParent), m_ind(ind) {
-    setWindowTitle(QStringLiteral("Sort indications"));
+    setWindowTitle(QString::fromStdWString(Text(TText::SortIndicationsCaption)));
     auto* pLayout = new QVBoxLayout(this);
     m_pLine = new QLineEdit(QString::fromStdWString(SortIndicationsLine(ind)));
     m_pLine->setMaxLength(1022);
     pLayout->addWidget(m_pLine);
-    for (const char* sz : {"Syntax: [ ~ ] [n.] [F] sqrFrom [| - | : | > ] sqrTo [ + | * ]",
-                           "Moves should be separated with a comma or semicolon.",
-                           "  ~ means a suggestion to sort this move as the worst",
-                           "  * only if this piece cannot be captured after the move",
-                           "  > means a move that is not a capture ('-' is for any move)", "  n is an optional move number"})
-        pLayout->addWidget(new QLabel(QString::fromUtf8(sz)));
+    for (const TText eLine : {TText::SortSyntaxLine, TText::SortSeparatorLine, TText::SortWorstLine,
+                              TText::SortNotCapturedLine, TText::SortNoCaptureLine, TText::SortMoveNumberLine})
+        pLayout->addWidget(new QLabel(QString::fromStdWString(Text(eLine))));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -37,13 +37,14 @@ TTmpRegSaveDialog::TTmpRegSaveDialog(QWidget* pParent) : QDialog(pParent) {
 }
 
 bool TTmpRegSaveDialog::Submit() {
-    const std::optional<int> n = ReadSaveSizeMB(m_pSize->text().toStdWString());
-    if (!n) {
-        platform::AskUser(Text(TText::InvalidValue), Text(TText::Information), platform::TPromptButtons::Ok,
-                          platform::TPromptIcon::Information);
+    const std::wstring sTyped = m_pSize->text().toStdWString();
+    const std::optional<std::uint32_t> onMiB = ReadSaveSizeMB(sTyped);
+    if (!onMiB) {
+        platform::AskUser(SaveSizeRefusedText(sTyped, GetLanguageIndex()), Text(TText::Information),
+                          platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         return false;
     }
-    m_nSizeMB = *n;
+    m_nSizeMB = *onMiB;
     m_bCompress = m_pCompress->isChecked();
     accept();
     return true;

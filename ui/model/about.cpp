@@ -16,11 +16,12 @@ namespace tarnwick::ui {
 std::string GetVersionString() { return TARNWICK_VERSION; }
 
 std::wstring BuildAboutText(int nLanguage) {
-    std::string sHead = "Tarnwick\nA solver of orthodox chess problems (White mates in n)\n";
+    std::wstring s = L"Tarnwick\n" + Text(TText::AboutProgramLine, nLanguage) + L"\n";
     // The revision is the one the solved-problem records carry.
-    sHead += "Ver. " + GetVersionString() + " rev. 991 " + std::to_string(sizeof(void*) * 8) + "bit for Linux (" + __DATE__ +
-             " " + __TIME__ + ")\n\n";
-    std::wstring s = platform::Utf8ToWide(sHead);
+    s += TextWith(TText::AboutVersionLine, nLanguage,
+                  {platform::Utf8ToWide(GetVersionString()), std::to_wstring(sizeof(void*) * 8),
+                   platform::Utf8ToWide(std::string(__DATE__) + " " + __TIME__)}) +
+         L"\n\n";
     s += L"https://tarnwick.example.org/\n";
     s += Text(TText::AboutEmail, nLanguage);
     s += L"tarnwick@example.org\n";

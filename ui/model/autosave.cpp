@@ -17,6 +17,7 @@
 #include "ui/model/commands.h"
 #include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
+#include "ui/model/unsaved_recovery.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -148,19 +149,17 @@ std::wstring MenuPathOf(std::uint16_t nCommand) {
 
 }  // namespace
 
-bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer) {
+bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer, const std::wstring* pInPlaceOf) {
     if (eOffer == TRecoveryOffer::None) return false;
-    const std::wstring sStart = L"The last program analysis seems to have been closed forcibly.\n\nPartial solution data is "
-                                L"available in file\n" +
-                                paths.Register().wstring() + L"\n(you can load it using menu '" +
-                                MenuPathOf(kCmdLoadTmpReg) + L"' and restart analysis)\n\n";
+    const std::wstring sStart =
+        TextWith(TText::RecoveryClosedForcibly, {paths.Register().wstring(), MenuPathOf(kCmdLoadTmpReg)});
     if (eOffer == TRecoveryOffer::Information) {
-        platform::AskUser(sStart + L"If this data is not needed, you can delete this file manually to prevent displaying "
-                                   L"this information again.",
+        platform::AskUser(sStart + Text(TText::RecoveryDeleteNote),
                           Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         return false;
     }
-    return platform::AskUser(sStart + L"Do you want to use it automatically and resume interrupted analysis?",
+    return platform::AskUser(sStart + Text(TText::RecoveryResumeQuestion) +
+                                 (pInPlaceOf ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, true) : std::wstring()),
                              Text(TText::Information), platform::TPromptButtons::YesNo,
                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
 }

@@ -23,6 +23,9 @@ namespace tarnwick::ui {
 
 struct TAutoSavePaths {
     std::filesystem::path m_folder;
+    // The user's data folder: the changes a stop signal keeps go there when m_folder cannot take
+    // them (no autosave goes there).
+    std::filesystem::path m_userDataFolder = {};
     [[nodiscard]] std::filesystem::path Register() const { return m_folder / "AutoSave.tmpReg"; }
     [[nodiscard]] std::filesystem::path Ini() const { return m_folder / "AutoSave.tmpReg.ini"; }
     [[nodiscard]] std::filesystem::path Problem() const { return m_folder / "AutoSave.cp"; }
@@ -64,8 +67,9 @@ enum class TRecoveryOffer : std::uint8_t { None, Information, Question };
 // What the start offers: nothing (no set, or its writer still runs), the information that data
 // is there (no AutoSave.cp), or the question whether to resume.
 [[nodiscard]] TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths);
-// Shows the offer through the prompt; true when the user wants to resume.
-bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer);
+// Shows the offer through the prompt; true when the user wants to resume. pInPlaceOf: the file
+// named on the command line, which a resume does not open: the question says so.
+bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer, const std::wstring* pInPlaceOf = nullptr);
 
 // Takes over a set for the problem read from its AutoSave.cp: the description and the
 // brute-force modes come back from the ini, the ini names this process from now on, and the

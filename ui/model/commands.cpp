@@ -26,6 +26,40 @@ bool ShowsAnotherProblem(std::uint16_t nId) noexcept {
     }
 }
 
+// The commands that change the problem shown: a regression run puts each problem back as the
+// file holds it when it moves on, so none of them may run meanwhile (the change would be lost).
+bool EditsTheProblem(std::uint16_t nId) noexcept {
+    switch (nId) {
+    case kCmdPaste:
+    case kCmdPasteMirror:
+    case kCmdPasteByIndex:
+    case kCmdRotate90:
+    case kCmdSwapColours:
+    case kCmdShiftLeft:
+    case kCmdShiftRight:
+    case kCmdShiftUp:
+    case kCmdShiftDown:
+    case kCmdPositionSetting:
+    case kCmdStipulationPlus:
+    case kCmdStipulationMinus:
+    case kCmdStipulationPlus10:
+    case kCmdStipulationMinus10:
+    case kCmdUndo:
+    case kCmdRedo:
+    case kCmdSortIndications:
+    case kCmdAddTag:
+    case kCmdRemoveTag:
+    case kCmdKindMate:
+    case kCmdKindSelfmate:
+    case kCmdCommentLastMove:
+    case kCmdSaveAsMainVariant:
+    case kCmdSaveAsVariant:
+    case kCmdRemoveVariant:
+    case kCmdRenameVariant: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
@@ -41,7 +75,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     const bool bStartable = bFree && !bPlaying;
     // While a file is read nothing else runs: the open collection is swapped in when it ends.
     if (c.m_bReadingFile) return false;
-    if (c.m_bRegression && ShowsAnotherProblem(nId)) return false;
+    if (c.m_bRegression && (ShowsAnotherProblem(nId) || EditsTheProblem(nId))) return false;
     switch (nId) {
     case kCmdSave: return c.m_bModified;
     case kCmdUndo: return c.m_bUndoAvailable;

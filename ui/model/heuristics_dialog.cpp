@@ -501,6 +501,7 @@ std::optional<std::wstring> ReadKeyFigure(const THeuristicsFields& f, const TChe
 std::optional<std::wstring> ReadKeyLine(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
     if (t.m_nHeur & SH_KEYLINE) {
         const std::wstring s = Trim(f.m_sKeyLine);
+        if (s.empty()) return Text(TText::HeurKeyLineEmpty, nL);
         if (s.size() != 1 || std::towupper(s[0]) < L'A' || std::towupper(s[0]) > L'H')
             return Text(TText::HeurInvalidKeyLine, nL);
         t.m_ucKeyLine = std::uint8_t(std::towupper(s[0]) - L'A');

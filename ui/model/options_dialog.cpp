@@ -39,7 +39,14 @@ TLeading ReadLeading(const std::wstring& sField) {
 }
 
 // The most first-move threads a run takes.
-constexpr long long kMostThreads = 64;
+constexpr long long kMostThreads = kMaxThreadCount;
+
+// The precalculated data's share, 0 to 100 percent, as options.ini's reader takes a number.
+std::optional<long long> PrecalcRatioOfField(const std::wstring& sField) {
+    const std::optional<long long> on = ReadWholeNumberText(std::wstring_view(sField).substr(0, std::min<std::size_t>(sField.size(), 254)));
+    if (!on || *on < 0 || *on > 100) return std::nullopt;
+    return on;
+}
 
 // A level count in [nMin, nMax]; 0 only from a text that begins with "0".
 bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
@@ -102,17 +109,19 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
         c.m_bOk = false;
         return c;
     };
-    // 1, 2: the memory ratios.
-    const std::optional<std::uint32_t> nPrecalc = ReadDigitsField(f.m_sPrecalcRatio);
-    if (!nPrecalc || *nPrecalc > 100) return Refuse(Text(TText::OptPrecalcRatio));
-    o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(*nPrecalc);
-    o.m_nPrecalculatedDataBudget = std::uint64_t(*nPrecalc) * nPhysicalBytes / 100;
-    const std::optional<std::uint32_t> nTemp = ReadDigitsField(f.m_sTempRatio);
-    if (!nTemp || *nTemp > 100) return Refuse(Text(TText::OptTempRatio));
+    // 1, 2: the memory ratios, read as options.ini's reader reads them, so that what OK keeps
+    // every start takes back: the register's share from 1 up (0, which a start refuses, is
+    // refused), a larger share cut to its cap as the file's is (150 was refused here).
+    const std::optional<long long> onPrecalc = PrecalcRatioOfField(f.m_sPrecalcRatio);
+    if (!onPrecalc) return Refuse(Text(TText::OptPrecalcRatio));
+    o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(*onPrecalc);
+    o.m_nPrecalculatedDataBudget = std::uint64_t(*onPrecalc) * nPhysicalBytes / 100;
+    const TMemRatioReading temp = ReadMemRatioText(f.m_sTempRatio);
+    if (!temp.m_onRatio) return Refuse(Text(TText::OptTempRatio));
     // (the limit in MB follows when the set is applied, with the problems' registers)
-    o.m_nMaxMemRatioForTempReg = std::uint8_t(std::min<std::uint32_t>(*nTemp, kMaxTempRegRatioPercent));
-    if (*nTemp > kMaxTempRegRatioPercent)
-        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), *nTemp,
+    o.m_nMaxMemRatioForTempReg = *temp.m_onRatio;
+    if (temp.m_bCut)
+        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), Trim(f.m_sTempRatio),
                                                     L"\"" + Text(TText::OptLabelTempRatio) + L"\""),
                                 false});
     // 3, 4: scheduler and online levels.
@@ -245,132 +254,42 @@ TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress) 
     return l;
 }
 
-namespace {
 
-const std::wstring kHelpThreads =
-    L"Number of threads of the analysis (applies only to the first move of the analysis; the others are analyzed in one "
-    L"thread using the temporary data obtained during the analysis of the first move; this temporary data is removed "
-    L"from memory when navigating away from the problem, so after navigating back, the main position should be "
-    L"analyzed again in order to expect other moves to be evaluated in the efficient manner). The number is chosen "
-    L"from the hardware (the processors and their cores); the engine may force more threads when that promises a "
-    L"faster analysis.";
-const std::wstring kHelpLevels =
-    L"Number of levels of multithreading - which means how many of the first moves of white will be analyzed in "
-    L"multiple threads. 1 means threads only for the first move of white, 2 also for the second one; the typical 4^2 "
-    L"gives up to 16 threads at once. The default is 1 level with at most 4 processors or cores, 2 otherwise; the "
-    L"engine may force the number in special positions.";
-const std::wstring kHelpMode =
-    L"* Safe mode means that position repetition will not trigger adding this position to temporary register of "
-    L"positions in which checkmate is doubtful. Quick mode is an implicit heuristic (never relaxed, and off in the "
-    L"pass without heuristics) that adds every position after a repetition to the register of doubtful positions. "
-    L"The engine forces safe mode in some positions. Quick mode may overlook a solution in a run with heuristics, "
-    L"never in the final run without them.";
-const std::wstring kHelpScheduler =
-    L"Scheduler is a mechanism to 'juggle' threads (switch between threads) and this way it extends the standard "
-    L"multithreading capabilities. It works for the moves of white beyond the multithreading levels (up to the 8th "
-    L"move by default). The default is 6 levels, at most 9. It is off in passes with the FindForcedMate heuristic "
-    L"until that heuristic is relaxed. It breaks the linearity of the moves log and of the progress display, and some "
-    L"positions are solved faster without it.";
-const std::wstring kHelpCustomScheduler =
-    L"Custom scheduler is a possibility to use the scheduler in specific positions outside the range defined by "
-    L"scheduler levels. This option should be on (it may be off when in need to increase stability)";
-const std::wstring kHelpTempRatio =
-    L"This field contains percentage ratio that specifies how much RAM can be occupied by temporary data (solved "
-    L"subproblems) of currently solved problem. Beyond it the solutions of the simplest positions (usually #2) are "
-    L"removed. With several instances of the program, or several problems solved at once, the value should be "
-    L"lowered.";
-const std::wstring kHelpPrecalcRatio =
-    L"This field contains percentage ratio that specifies how much RAM can be occupied by precalculated data "
-    L"(Nalimov endgame tablebases) loaded from local disk drive. Beyond it the least recently used data is removed. "
-    L"The program uses its own format only (.lz4 and .lzw files in the subfolder Precalc). With several instances of "
-    L"the program the value should be lowered.";
-const std::wstring kHelpAutoSave =
-    L"AutoSave option is meant for very long analyses and it lets prevent losing partial solution data on hardware "
-    L"failure or power outage. A 256 MB compressed .tmpReg file every 4 hours is recommended (a save takes about one "
-    L"minute). 0 MB or 0 minutes switches autosave off. After a forced shutdown the program finds the autosave file "
-    L"at the next start and offers to resume the analysis.";
-const std::wstring kHelpUseMainVariant =
-    L"This option has a direct effect on how engine analyzes position: moves in variant saved as 'Main variant' will "
-    L"be treated as an indication for the engine how to sort moves - white moves from this variant will be sorted as "
-    L"the best ones. It can speed up solving considerably.";
-const std::wstring kHelpUsePredefined =
-    L"Predefined optimized settings for known compositions let speed up solving considerably - but they are "
-    L"available for a limited set of moremover compositions. The option is recommended. With the third choice every "
-    L"problem with predefined settings is marked in green (a green border of the board and of the description).";
-const std::wstring kHelpOnlineLevels =
-    L"The engine can automatically take advantage of 7-piece Syzygy tablebases (although it is not fully suitable for "
-    L"evaluation of moremovers, since this database contains only WDL/WinDrawLose data) by quering internet database. "
-    L"The value is the number of levels of the first moves of white whose positions are queried (by default 1: only "
-    L"the position of the problem, so moves leading to a draw or a loss are skipped at once). The answers are stored "
-    L"per problem in the subfolder SavedTmpSyzygyData.";
-const std::wstring kHelpClearRegister =
-    L"This option applies only to first move of analysis and lets force analyzing position once again (all the "
-    L"internal temporary data in memory are removed). It is useful mainly when testing the engine. In a typical usage "
-    L"this option should be off in order to let the engine speed up analysis by using all the available information.";
-const std::wstring kHelpPromptHeuristics =
-    L"This option, when set on, causes to display heuristics selection dialog any time a search for mate (main "
-    L"problem/first move) is started. When this option is off, heuristics selection dialog will appear only when user "
-    L"holds Ctrl key while clicking Start button.";
-const std::wstring kHelpShowMainVariant =
-    L"This option should usually be set on. However there is one exception: if some user would like to seek "
-    L"solution(s) by himself/herself, automatically displayed main variant (usually containing solution) may be a "
-    L"spoiler (in such case this option should better be off)";
-const std::wstring kHelpLogMoves =
-    L"Setting this option on is not recommented and should be used with caution: it causes to a write log file (one "
-    L"log file for each thread of analysis). The logs slow the analysis down and grow huge; the last few moves before "
-    L"a mate and the variants taken from the temporary register may be missing; each move is followed by the id of "
-    L"its position. The scheduler should be off (0 scheduler levels, custom scheduler off).";
-const std::wstring kHelpMinimize =
-    L"This option lets customize behaviour of program when user clicks Minimize button or uses Minimize from system "
-    L"menu. No: the window is minimized as usual. Yes: the program goes to the notification area. Only with Ctrl key: "
-    L"it goes there only when the Ctrl key is held; this is the default and recommended choice.";
-const std::wstring kHelpWarn =
-    L"This option lets specify if (and how) to warn when starting a second (or further) instance of this program: No "
-    L"- no warning; Yes - a message box; Only info in status bar - a note in the status bar. Two instances can "
-    L"overwrite each other's problem files, and the memory ratios assume one instance of the program.";
-const std::wstring kHelpManual =
-    L"This options lets switch on/off possibility to manually change behaviour of the engine. It is off by default "
-    L"because skipping moves of white can hide solutions and skipping moves of black can give false ones. When it is "
-    L"on, the context menu of a move in the progress info area offers 'Skip analysis to next move'. It is meant for "
-    L"single-threaded runs without the scheduler; with several multithreading levels it is not available for the "
-    L"first move of black and the second move of white.";
-
-}  // namespace
-
-const std::wstring& OptionsHelpText(TOptionsHelp e) {
+std::wstring OptionsHelpText(TOptionsHelp e, int nLanguage) {
+    const auto Help = [nLanguage](TText eText) { return Text(eText, nLanguage); };
     switch (e) {
-    case TOptionsHelp::Threads: return kHelpThreads;
-    case TOptionsHelp::Levels: return kHelpLevels;
+    case TOptionsHelp::Threads: return Help(TText::OptHelpThreads);
+    case TOptionsHelp::Levels: return Help(TText::OptHelpLevels);
     case TOptionsHelp::QuickMode:
-    case TOptionsHelp::SafeMode: return kHelpMode;
-    case TOptionsHelp::Scheduler: return kHelpScheduler;
-    case TOptionsHelp::CustomScheduler: return kHelpCustomScheduler;
-    case TOptionsHelp::TempRatio: return kHelpTempRatio;
-    case TOptionsHelp::PrecalcRatio: return kHelpPrecalcRatio;
+    case TOptionsHelp::SafeMode: return Help(TText::OptHelpMode);
+    case TOptionsHelp::Scheduler: return Help(TText::OptHelpScheduler);
+    case TOptionsHelp::CustomScheduler: return Help(TText::OptHelpCustomScheduler);
+    case TOptionsHelp::TempRatio: return Help(TText::OptHelpTempRatio);
+    case TOptionsHelp::PrecalcRatio: return Help(TText::OptHelpPrecalcRatio);
     case TOptionsHelp::AutoSaveMB:
-    case TOptionsHelp::AutoSaveMinutes: return kHelpAutoSave;
+    case TOptionsHelp::AutoSaveMinutes: return Help(TText::OptHelpAutoSave);
     case TOptionsHelp::UseMainVariantNo:
     case TOptionsHelp::UseMainVariantYes:
-    case TOptionsHelp::UseMainVariantOthers: return kHelpUseMainVariant;
+    case TOptionsHelp::UseMainVariantOthers: return Help(TText::OptHelpUseMainVariant);
     case TOptionsHelp::UsePredefinedNo:
     case TOptionsHelp::UsePredefinedYes:
-    case TOptionsHelp::UsePredefinedMark: return kHelpUsePredefined;
-    case TOptionsHelp::OnlineLevels: return kHelpOnlineLevels;
-    case TOptionsHelp::ClearRegister: return kHelpClearRegister;
-    case TOptionsHelp::PromptHeuristics: return kHelpPromptHeuristics;
-    case TOptionsHelp::ShowMainVariant: return kHelpShowMainVariant;
-    case TOptionsHelp::LogMoves: return kHelpLogMoves;
+    case TOptionsHelp::UsePredefinedMark: return Help(TText::OptHelpUsePredefined);
+    case TOptionsHelp::OnlineLevels: return Help(TText::OptHelpOnlineLevels);
+    case TOptionsHelp::ClearRegister: return Help(TText::OptHelpClearRegister);
+    case TOptionsHelp::PromptHeuristics: return Help(TText::OptHelpPromptHeuristics);
+    case TOptionsHelp::ShowMainVariant: return Help(TText::OptHelpShowMainVariant);
+    case TOptionsHelp::LogMoves: return Help(TText::OptHelpLogMoves);
     case TOptionsHelp::MinimizeNo:
     case TOptionsHelp::MinimizeYes:
-    case TOptionsHelp::MinimizeCtrl: return kHelpMinimize;
+    case TOptionsHelp::MinimizeCtrl: return Help(TText::OptHelpMinimize);
     case TOptionsHelp::WarnNo:
     case TOptionsHelp::WarnYes:
-    case TOptionsHelp::WarnStatus: return kHelpWarn;
+    case TOptionsHelp::WarnStatus: return Help(TText::OptHelpWarn);
     case TOptionsHelp::ManualNo:
     case TOptionsHelp::ManualYes:
     case TOptionsHelp::Count: break;
     }
-    return kHelpManual;
+    return Help(TText::OptHelpManual);
 }
 
 std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes, std::uint64_t nCurrentBytes) {
@@ -385,10 +304,15 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
     return sz;
 }
 
-std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes) {
-    const std::optional<std::uint32_t> n = ReadDigitsField(sTyped);
-    if (!n || *n > 100) return L"OK refuses: 0 to 100 %";
-    return FormatMemoryAmount(std::min(*n, nCap), nPhysicalBytes, 0);
+std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes, int nLanguage) {
+    if (eField == TRatioField::TempRegister) {
+        const TMemRatioReading r = ReadMemRatioText(sTyped);
+        if (!r.m_onRatio) return Text(TText::OptTypedTempRatioRefused, nLanguage);
+        return FormatMemoryAmount(*r.m_onRatio, nPhysicalBytes, 0);
+    }
+    const std::optional<long long> on = PrecalcRatioOfField(sTyped);
+    if (!on) return Text(TText::OptTypedPrecalcRatioRefused, nLanguage);
+    return FormatMemoryAmount(*on, nPhysicalBytes, 0);
 }
 
 std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {

@@ -67,23 +67,25 @@ struct TOptionsLabels {
 // The refusal of an online-levels entry out of -1 to 255, naming the address.
 [[nodiscard]] std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress);
 
-// The help balloon of a control, English in every language. The controls that have one.
+// The help balloon of a control in the language. The controls that have one.
 enum class TOptionsHelp {
     Threads, Levels, QuickMode, SafeMode, Scheduler, CustomScheduler, TempRatio, PrecalcRatio, AutoSaveMB,
     AutoSaveMinutes, UseMainVariantNo, UseMainVariantYes, UseMainVariantOthers, UsePredefinedNo, UsePredefinedYes,
     UsePredefinedMark, OnlineLevels, ClearRegister, PromptHeuristics, ShowMainVariant, LogMoves, MinimizeNo,
     MinimizeYes, MinimizeCtrl, WarnNo, WarnYes, WarnStatus, ManualNo, ManualYes, Count
 };
-[[nodiscard]] const std::wstring& OptionsHelpText(TOptionsHelp eControl);
+[[nodiscard]] std::wstring OptionsHelpText(TOptionsHelp eControl, int nLanguage);
 
 // The memory amount shown beside a percentage field: nPercent of nPhysicalBytes, or with
 // nPercent -1 the current limit nCurrentBytes; "1.0 GB" from 1000 MiB on, else "N MB".
 [[nodiscard]] std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes,
                                               std::uint64_t nCurrentBytes);
 // The amount beside a percentage field while the user types: what OK will do with the text, the
-// amount of the percentage it keeps (at most nCap) or, for a text OK refuses (no number, above
-// 100), that it refuses it.
-[[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes);
+// amount of the percentage it keeps (the register's share cut to its cap, as options.ini's is)
+// or, for a text OK refuses, that it refuses it and what it takes, in the language.
+enum class TRatioField : std::uint8_t { TempRegister, PrecalculatedData };
+[[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes,
+                                             int nLanguage);
 
 // The note on a thread count field that does not read as a number from 1 to 64: the text given
 // (trimmed, a long one cut) and the count used instead.

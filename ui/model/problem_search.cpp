@@ -15,6 +15,7 @@
 #include "platform/threads.h"
 #include "problem/options.h"
 #include "problem/heuristic_options.h"
+#include "problem/text_utils.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -117,29 +118,27 @@ std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
         v.push_back(Text(TText::FindByFenCriterion, nL) +
                     platform::Utf8ToWide(c.m_sFenCode));
     if (c.m_nMateFrom != 1 || c.m_nMateTo != 300)
-        v.push_back(Text(TText::FindByMateCriterion, nL) +
-                    std::to_wstring(c.m_nMateFrom) + L" to #" + std::to_wstring(c.m_nMateTo));
+        v.push_back(Text(TText::FindByMateCriterion, nL) + std::to_wstring(c.m_nMateFrom) + Text(TText::FindMateTo, nL) +
+                    std::to_wstring(c.m_nMateTo));
     if (c.m_bBlackKingOnEdgeOnly)
         v.push_back(Text(TText::FindKingOnEdgeCriterion, nL));
     if (c.m_bUnsolvedOnly)
-        v.push_back(L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)");
-    static constexpr const wchar_t* aPrefixes[kManCounts] = {
-        L"Search by num.of pieces on board: from ",       L"Search by num.of figures on board: from ",
-        L"Search by num.of white pieces on board: from ", L"Search by num.of black pieces on board: from ",
-        L"Search by num.of white figures on board: from ", L"Search by num.of black figures on board: from ",
-        L"Search by num.of major figures on board: from ", L"Search by num.of white major figures on board: from ",
-        L"Search by num.of black major figures on board: from ", L"Search by num.of pawns on board: from ",
-        L"Search by num.of white pawns on board: from ",  L"Search by num.of black pawns on board: from "};
+        v.push_back(Text(TText::FindUnsolvedCriterion, nL));
+    static constexpr TText aPrefixes[kManCounts] = {
+        TText::FindPiecesRange,      TText::FindFiguresRange,      TText::FindWhitePiecesRange, TText::FindBlackPiecesRange,
+        TText::FindWhiteFiguresRange, TText::FindBlackFiguresRange, TText::FindMajorRange,       TText::FindWhiteMajorRange,
+        TText::FindBlackMajorRange,  TText::FindPawnsRange,        TText::FindWhitePawnsRange,  TText::FindBlackPawnsRange};
     for (std::size_t i = 0; i < kManCounts; ++i)
         if (!AtDefault(c.m_aRanges[i], kManRangeDefaults[i]))
-            v.push_back(aPrefixes[i] + std::to_wstring(c.m_aRanges[i].m_nFrom) + L" to " + std::to_wstring(c.m_aRanges[i].m_nTo));
+            v.push_back(Text(aPrefixes[i], nL) + std::to_wstring(c.m_aRanges[i].m_nFrom) + Text(TText::FindRangeTo, nL) +
+                        std::to_wstring(c.m_aRanges[i].m_nTo));
     if (c.m_nHeuristicMask != 0) {
-        std::wstring s = L"Search by the following heuristics:";
+        std::wstring s = Text(TText::FindHeuristicsCriterion, nL);
         for (int b = 0; b < 32; ++b)
             if (c.m_nHeuristicMask & (1u << b)) s += L" " + platform::Utf8ToWide(std::string(GetSpecialHeuristicName(1u << b)));
         v.push_back(s);
     }
-    if (c.m_bForcedSafeModeOnly) v.push_back(L"Search positions with forced SafeMode only");
+    if (c.m_bForcedSafeModeOnly) v.push_back(Text(TText::FindForcedSafeModeCriterion, nL));
     return v;
 }
 
@@ -571,7 +570,7 @@ void TrimSearchTextIfFEN(TFindCriteria& c) {
     if (bFen) c.m_sText = t;
 }
 
-std::vector<THeuristicItem> HeuristicItems() {
+std::vector<THeuristicItem> HeuristicItems(int nLanguage) {
     std::vector<THeuristicItem> v;
     for (int b = 0; b < 32; ++b) {
         const std::uint32_t nBit = 1u << b;
@@ -580,12 +579,12 @@ std::vector<THeuristicItem> HeuristicItems() {
         const std::wstring sWide = platform::Utf8ToWide(std::string(sName));
         if (nBit == SH_KEEPKINGONTHEEDGE) {
             v.push_back({L"SH_DONTLETKINGMOVE", nBit, 0, 1});
-            v.push_back({L"SH_DONTLETKINGMOVE with exceptions", nBit, 0, 2});
+            v.push_back({L"SH_DONTLETKINGMOVE" + Text(TText::HeurItemWithExceptions, nLanguage), nBit, 0, 2});
             v.push_back({sWide, nBit, 0, 0});
         } else if (nBit == SH_FINDFORCEDMATE) {
-            v.push_back({sWide + L" without other heuristics", nBit, 0, 0});
-            v.push_back({sWide + L" with other heuristics", nBit, 1, 0});
-            v.push_back({sWide + L" partially with other heuristics", nBit, -1, 0});
+            v.push_back({sWide + Text(TText::HeurItemWithoutOthers, nLanguage), nBit, 0, 0});
+            v.push_back({sWide + Text(TText::HeurItemWithOthers, nLanguage), nBit, 1, 0});
+            v.push_back({sWide + Text(TText::HeurItemPartiallyWithOthers, nLanguage), nBit, -1, 0});
         } else {
             v.push_back({sWide, nBit});
         }
@@ -643,10 +642,13 @@ std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& 
     c.m_nHeuristicMask = 0;
     c.m_nVerifyWanted = 0;
     c.m_nStrictWanted = 0;
-    // An item of the list gives its heuristic and form; a typed name its bit alone.
+    // An item of the list (in the window's language or in English) gives its heuristic and form; a
+    // typed name its bit alone.
     const std::wstring sTyped = Trim(f.m_sHeuristic.substr(0, 127));
     bool bItem = false;
-    for (const THeuristicItem& item : HeuristicItems())
+    std::vector<THeuristicItem> vItems = HeuristicItems(nL);
+    for (const THeuristicItem& item : HeuristicItems(kLanguageEnglish)) vItems.push_back(item);
+    for (const THeuristicItem& item : vItems)
         if (item.m_sText == sTyped) {
             c.m_nHeuristicMask = item.m_nMask;
             c.m_nVerifyWanted = item.m_nVerify;

@@ -156,6 +156,7 @@ struct THeuristicItem {
     std::int8_t m_nVerify = 0;
     std::uint8_t m_nStrict = 0;
 };
-[[nodiscard]] std::vector<THeuristicItem> HeuristicItems();
+// The find dialog's list of heuristics, its items' words in the language of nLanguage.
+[[nodiscard]] std::vector<THeuristicItem> HeuristicItems(int nLanguage);
 
 }  // namespace tarnwick::ui

@@ -17,6 +17,8 @@
 #include "engine/state/heuristic_texts.h"
 #include "engine/search/run/progress.h"
 #include "problem/heuristic_options.h"
+#include "platform/phrase_book.h"
+#include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -230,6 +232,24 @@ int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, boo
     if (i >= vRows.size() || i % 2 != 0) return 0;
     const TProgressRow& row = vRows[i];
     return bRemainingMoves ? int(row.m_nPliesLeft) : (int(row.m_nPly) + 2) / 2;
+}
+
+namespace {
+
+constexpr platform::TPhrase kProgressPhrases[] = {
+    {L"Pass ", L"Przebieg ", L"Прохід "},
+    {L"Safe mode ON ", L"Tryb bezpieczny WŁ. ", L"Безпечний режим УВІМК. "},
+    {L" cleaning", L" czyszczenie", L" очищення"},
+    {L"bhits)", L" traf.)", L" влуч.)"},
+};
+
+}  // namespace
+
+void TranslateProgressWords(TProgressLine& line, int nLanguage) {
+    static const platform::TPhraseBook s_book({kProgressPhrases});
+    if (nLanguage != 0 && nLanguage != 2) return;
+    for (std::string* p : {&line.m_sHead, &line.m_sResources})
+        *p = platform::WideToUtf8(s_book.Translate(platform::Utf8ToWide(*p), nLanguage));
 }
 
 std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {

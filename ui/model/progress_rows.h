@@ -90,6 +90,10 @@ struct TProgressLine {
 [[nodiscard]] int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves);
 // The whole line as one text, the rows numbered as above.
 [[nodiscard]] std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves);
+// The line's words in the language of the index, as the panel shows it (the engine and the
+// command line write them in English): the pass, safe mode, the register's clean-up and hits; the
+// abbreviations (SH, TR, GR, Thrds) and the moves stay.
+void TranslateProgressWords(TProgressLine& line, int nLanguage);
 
 // Call after InstallProgressSnapshot: the searches' progress callback then fills both (the line
 // is emptied, the numbers of the threads are forgotten, no thread is peeked and every problem's

@@ -2,6 +2,28 @@
 
 namespace tarnwick::ui {
 
+TVariantJudgeJob::TVariantJudgeJob(std::string sFen, int nPliesLeft, const TMove& expected,
+                                   const std::optional<TMove>& played, std::function<void()> fnDone)
+    : m_thread([this, sFen = std::move(sFen), nPliesLeft, expected, played, fnDone = std::move(fnDone)] {
+          try {
+              m_result = JudgeVariantMove(sFen, nPliesLeft, expected, played, &m_bStop);
+          } catch (...) {
+              m_result = {};   // undecided
+          }
+          m_bDone.store(true, std::memory_order_release);
+          // A job being stopped tells nobody: its owner (and the window) may be going.
+          const std::lock_guard lock(m_doneMutex);
+          if (fnDone && !m_bStop.load()) fnDone();
+      }) {}
+
+TVariantJudgeJob::~TVariantJudgeJob() {
+    {
+        const std::lock_guard lock(m_doneMutex);
+        m_bStop.store(true);
+    }
+    if (m_thread.joinable()) m_thread.join();
+}
+
 void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick) {
     m_passes.assign(vPasses.begin(), vPasses.end());
     m_requirements.clear();
@@ -26,8 +48,10 @@ void TRegressionSession::CountPass() {
 std::optional<TRegressionSession::TCounts> TRegressionSession::End() {
     // The passes a stop left out: those not begun, and the one under way when the run ended.
     const int nLeft = int(m_passes.size()) + (m_current ? 1 : 0);
+    m_pJudge.reset();   // a judgement still going ends with the run
     m_bSingle = false;
     m_eStep = TStep::Key;
+    m_sKeyLine.clear();
     m_passes.clear();
     m_current.reset();
     m_pMirror.reset();

@@ -5,29 +5,57 @@
 // the run is and counts its passes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "solving/regression.h"
 
 namespace tarnwick::ui {
 
+// The judgement of one move of the main variant that differs from the move the run played
+// (JudgeVariantMove: exact searches, which may take a while), on a thread of its own: the window
+// stays live meanwhile and a stop of the run ends it. fnDone is called on that thread once the
+// result is there.
+class TVariantJudgeJob {
+public:
+    TVariantJudgeJob(std::string sFen, int nPliesLeft, const TMove& expected, const std::optional<TMove>& played,
+                     std::function<void()> fnDone);
+    // Stops the judgement and waits for its thread.
+    ~TVariantJudgeJob();
+    TVariantJudgeJob(const TVariantJudgeJob&) = delete;
+    TVariantJudgeJob& operator=(const TVariantJudgeJob&) = delete;
+    [[nodiscard]] bool Done() const noexcept { return m_bDone.load(std::memory_order_acquire); }
+    // Meaningful once Done.
+    [[nodiscard]] const TVariantMoveJudgement& Result() const noexcept { return m_result; }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bDone{false};
+    std::mutex m_doneMutex;   // the stop and the call of fnDone, one at a time
+    TVariantMoveJudgement m_result;
+    std::thread m_thread;
+};
+
 class TRegressionSession {
 public:
     // What a problem's requirements (tables of a material, an answer for its start position) left
     // of its regression run, checked before its first pass.
     enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
-    // The run a pass waits for now: its key's, or a main-variant check's (a defence's or White's
-    // follow-up's).
-    enum class TStep : std::uint8_t { Key, Defence, FollowUp };
+    // The run a pass waits for now: its key's, or a main-variant check's (the program's move at
+    // the variant's place m_nIndex: Black's defence at odd places, White's follow-up at even ones).
+    enum class TStep : std::uint8_t { Key, Check };
     // The counts the run's final status gives.
     struct TCounts {
         int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
@@ -65,7 +93,16 @@ public:
     bool m_bStartsRun = false;     // the run starts a solve of its own (any other start is refused)
     bool m_bNavigates = false;     // the run shows its next problem (any other change of problem is refused)
     TStep m_eStep = TStep::Key;
-    std::size_t m_nIndex = 0;      // the variant index of the main-variant checks' round
+    // The main-variant checks of the pass running: the place of the variant compared now, one
+    // past the last one compared, the shown line's length before the move compared, the key's
+    // line (written once the checks have given the problem its one verdict) and its tag, and the
+    // judgement of a move the run played otherwise than the variant.
+    std::size_t m_nIndex = 0;
+    std::size_t m_nChecksEnd = 0;
+    std::size_t m_nLineBefore = 0;
+    std::string m_sKeyLine;
+    std::string m_sTag;
+    std::unique_ptr<TVariantJudgeJob> m_pJudge;
 };
 
 }  // namespace tarnwick::ui

@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -100,7 +101,7 @@ std::wstring RemoteNoticeCaption(std::string_view sServerUrl) {
     s = s.substr(0, s.find_first_of("/?#"));
     if (!s.starts_with('[')) s = s.substr(0, s.find(':'));
     else s = s.substr(0, s.find(']') + 1);
-    return L"Message received from " + platform::Utf8ToWide(s);
+    return TextWith(TText::RemoteNoticeFrom, {platform::Utf8ToWide(s)});
 }
 
 std::optional<std::string> RemoteNoticesServer(const std::filesystem::path& optionsFile) {

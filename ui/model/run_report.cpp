@@ -123,10 +123,9 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
                             : i == longest.m_nSeparator ? std::wstring(L" | ")
                                                             : std::wstring(L", ")) +
                            Widen(MoveText(vDefence[i]));
-            // Trials cut short rank nothing: the list stands unranked, and says why.
-            if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped)
-                sStatus += Text(TText::StoppedByUser);
-            else if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Failed)
+            // Trials that failed rank nothing: the list stands unranked, and says why. (A ranking
+            // the user stopped ends the run stopped: see StoppedDefenceStatus.)
+            if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Failed)
                 sStatus += Text(TText::DefenceRankingFailed);
         } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
             // The longest defence was not found: the reply left when those proved to lose
@@ -143,6 +142,22 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
     else
         // Neither proved mated nor refuted: an undecided answer is never shown as either.
         sStatus = Text(TText::DefenceUndecided);
+    return sStatus;
+}
+
+// A best defence's run the user stopped: the refutations found so far; when the stop cut the
+// ranking of the equally long defences short, that it was stopped and the longest replies, not
+// ranked (none is named the best, none is played); else that the analysis was stopped.
+std::wstring StoppedDefenceStatus(const TRunReport& r, const std::string& sKeys) {
+    if (!sKeys.empty()) return Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+    const TLongestDefence& longest = r.m_longest;
+    std::wstring sStatus = Text(TText::AnalysisStoppedByUser);
+    if (r.m_ucDefence == RESULT_MATE && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped &&
+        longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+        sStatus += Text(TText::RankingStoppedLongestReplies);
+        for (std::size_t i = 0; i < longest.m_vBest.size(); ++i)
+            sStatus += (i > 0 ? L", " : L"") + Widen(BoardMoveText(r.m_root, longest.m_vBest[i]));
+    }
     return sStatus;
 }
 
@@ -220,9 +235,7 @@ TRunStatus RunStatus(const TRunReport& r) {
         break;
     case TSearchCompletion::Stopped:
         if (bDefence)
-            // A defence run stopped: the refutations found so far, or that the analysis was stopped.
-            sStatus = sKeys.empty() ? Text(TText::AnalysisStoppedByUser)
-                                    : Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+            sStatus = StoppedDefenceStatus(r, sKeys);
         else
             sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
         break;
@@ -372,11 +385,9 @@ void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, cons
                 std::to_wstring(pSolved->m_nPlies / 2 + 1);
             // A "no solution" that no exhaustive pass stands behind says so.
             std::wstring sNotes;
-            if (end.m_bRelaxationOff)
-                sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
-                          L"user's request)\n";
-            if (end.m_bPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
-            if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
+            if (end.m_bRelaxationOff) sNotes += Text(TText::NoSolutionNoteOnePass);
+            if (end.m_bPassWithoutHeuristicsOff) sNotes += Text(TText::NoSolutionNoteNoFinalPass);
+            if (!sNotes.empty()) sText += Text(TText::NoSolutionNoteHead) + sNotes;
             InformWithCaption(sText, MateSearchResultCaption());
         }
     } else if (report.m_eKind == TRunKind::LaterPosition && outcome.m_vKeys.empty() && !bStopped) {
@@ -425,9 +436,8 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
     const bool bStoppedEarly = TRunEnd::StoppedEarly(report);
     if (bFailed) {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
-        InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
-                              Widen(outcome.m_sError),
-                          L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
+        InformWithCaption(TextWith(TText::ThreadFailedText, {sId, pSolved->GetDescription()}) + Widen(outcome.m_sError),
+                          TextWith(TText::ThreadFailedCaption, {sId}), TPromptIcon::Warning);
     } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
         const bool bStoredDefence = report.m_storedDefence.has_value();
@@ -450,24 +460,24 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
         // A run stopped before its end (by the user, who then went on to another problem) is
         // neither "completed" nor a "no solution": its box says it was stopped, with what it had
         // found, as its own status line would. (A limit of keys that ended it is a completion.)
+        // The problem by its number, and its description after ". " when it has one.
+        const std::wstring sDescription = pSolved->GetDescription();
+        const std::wstring sProblem = sDescription.empty() ? sId : sId + L". " + sDescription;
         if (bStoppedEarly) {
-            InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
-                              sThread + sId +
-                                  Text(TText::ThreadStoppedWord));
+            InformWithCaption(sProblem + L": " + sStatus, sThread + sId + Text(TText::ThreadStoppedWord));
         } else {
-            std::wstring sText;
-            if (!outcome.m_vKeys.empty()) {
-                std::string sKeys;
-                for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
-                sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
-                        pSolved->GetDescription() + L": " + Widen(sKeys);
-            } else {
-                sText = Text(TText::NoSolutionOfProblem) +
-                        sId + L". " + pSolved->GetDescription();
-            }
-            if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(sText));
-            InformWithCaption(sText, sThread + sId +
-                                         Text(TText::ThreadCompletedWord));
+            std::string sKeys;
+            for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
+            // The box in the window's language, the program log in English as its other lines.
+            const auto Said = [&](int nLanguage) {
+                return outcome.m_vKeys.empty()
+                           ? Text(TText::NoSolutionOfProblem, nLanguage) + sProblem
+                           : std::to_wstring(outcome.m_vKeys.size()) + Text(TText::SolutionsFoundOfProblem, nLanguage) +
+                                 sProblem + L": " + Widen(sKeys);
+            };
+            if (!bPositionRun)
+                LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(Said(kLanguageEnglish)));
+            InformWithCaption(Said(GetLanguageIndex()), sThread + sId + Text(TText::ThreadCompletedWord));
         }
     }
 }

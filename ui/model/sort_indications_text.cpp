@@ -1,6 +1,7 @@
 #include "ui/model/sort_indications_text.h"
 
 #include "platform/text.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 
 namespace tarnwick::ui {
@@ -14,11 +15,11 @@ std::optional<std::wstring> ApplySortIndicationsLine(TSortIndications& ind, cons
     try {
         ParseSortIndications(ind, s, nLanguage);
     } catch (const std::string& e) {
-        return platform::Utf8ToWide(e);
+        return ReadReportLineText(e, nLanguage);   // the parser's and the piece letters' words in the language
     } catch (const std::wstring& e) {
         return e;
     } catch (const char* sz) {
-        return platform::Utf8ToWide(sz);
+        return ReadReportLineText(sz, nLanguage);
     }
     return std::nullopt;
 }

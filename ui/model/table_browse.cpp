@@ -210,12 +210,12 @@ TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMa
     // An index past the table's end, or one that holds no position, is said, not passed over.
     const std::uint64_t nCount = table.Count();
     if (nIndex >= nCount) {
-        r.m_sMessage = L"Index " + std::to_wstring(nIndex) + L" is past the end of this table: its positions are numbered 0 to " +
-                       std::to_wstring(nCount == 0 ? 0 : nCount - 1) + L".";
+        r.m_sMessage = TextWith(TText::IndexPastTableEnd, n,
+                                {std::to_wstring(nIndex), std::to_wstring(nCount == 0 ? 0 : nCount - 1)});
         return r;
     }
     r.m_oBoard = table.Decode(nIndex);
-    if (!r.m_oBoard) r.m_sMessage = L"Index " + std::to_wstring(nIndex) + L" holds no position of this table.";
+    if (!r.m_oBoard) r.m_sMessage = TextWith(TText::IndexHoldsNoPosition, n, {std::to_wstring(nIndex)});
     r.m_nIndex = nIndex;
     return r;
 }

@@ -13,6 +13,7 @@
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "platform/file_write.h"
+#include "platform/phrase_book.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -356,10 +357,32 @@ bool WriteRepairs(tables::TGlobalRegisterMap& map, std::uint64_t nKey, TTableChe
     return true;
 }
 
-// The copies removed with a repair, made again from the repaired file once it verified.
+// Whether the file is one of the random-access copies the program makes of the data file.
+bool IsCopyOf(const std::filesystem::path& file, const std::filesystem::path& dataFile) {
+    return file == tables::Lz4CopyOf(dataFile) || file == tables::PackedLzwCopyOf(dataFile);
+}
+
+// The copies to make again from the verified data file: those a repair removed, and with the
+// user's leave (asked now when it was not asked yet) the copies of it that the check of every file
+// found wrong, as a generation makes them again.
+std::vector<std::filesystem::path> CopiesToRemake(const TTableCheckSettings& s, int& nRepair, const TTableCheckResult& result,
+                                                  std::vector<std::filesystem::path> vRemoved) {
+    std::vector<std::filesystem::path> vWrong;
+    for (const tables::TVerifiedFile& f : result.m_aFiles)
+        if (!f.m_bOk && IsCopyOf(f.m_file, result.m_dataFile) &&
+            std::find(vRemoved.begin(), vRemoved.end(), f.m_file) == vRemoved.end())
+            vWrong.push_back(f.m_file);
+    if (vWrong.empty()) return vRemoved;
+    if (nRepair == -1) nRepair = s.m_fnAskRepair && s.m_fnAskRepair() ? 1 : 0;
+    if (nRepair == 1) vRemoved.insert(vRemoved.end(), vWrong.begin(), vWrong.end());
+    return vRemoved;
+}
+
+// The copies removed with a repair or found wrong, made again from the data file once it
+// verified, each on its own (a copy that is right stays as it is).
 void RemakeCopies(TTableCheckResult& result, const std::string& sType, bool bCombination,
-                  const std::vector<std::filesystem::path>& vRemoved, std::string& sNote) {
-    if (vRemoved.empty()) return;
+                  const std::vector<std::filesystem::path>& vRemake, std::string& sNote) {
+    if (vRemake.empty()) return;
     std::string sWhy;
     const auto oManifest = tables::ReadManifest(result.m_dataFile, sWhy);
     tables::TReadOnlyMapping mapping;
@@ -367,20 +390,18 @@ void RemakeCopies(TTableCheckResult& result, const std::string& sType, bool bCom
         sNote = "the copies of " + result.m_dataFile.string() + " were not made again: " + sWhy;
         return;
     }
-    const bool bLz4 = std::find(vRemoved.begin(), vRemoved.end(), tables::Lz4CopyOf(result.m_dataFile)) != vRemoved.end();
-    const bool bLzw =
-        std::find(vRemoved.begin(), vRemoved.end(), tables::PackedLzwCopyOf(result.m_dataFile)) != vRemoved.end();
-    const bool bOk = bLz4 ? tables::WriteRandomAccessCopies(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
-                                                           bCombination, bLzw ? tables::TTableCopies::Lz4AndPackedLzw
-                                                                              : tables::TTableCopies::Lz4,
-                                                           sWhy)
-                          : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
-                                                       bCombination, sWhy);
-    if (!bOk) {
-        sNote = sWhy;
-        return;
+    for (const std::filesystem::path& copy : vRemake) {
+        const bool bOk =
+            copy == tables::Lz4CopyOf(result.m_dataFile)
+                ? tables::WriteLz4Copy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags, sWhy)
+                : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags, bCombination,
+                                             sWhy);
+        if (!bOk) {
+            sNote = sWhy;
+            continue;
+        }
+        result.m_aRemadeCopies.push_back(copy);
     }
-    result.m_aRemadeCopies = vRemoved;
 }
 
 // A clean full pass, or one that repaired values, is confirmed by the tables' own verification,
@@ -476,7 +497,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         if (result.m_bManifestWritten) {
             result.m_sNote = std::to_string(result.m_nFaults - result.m_nFixed) +
                              " further fault(s) followed from the repaired value(s): the repaired file verified";
-            RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
+            RemakeCopies(result, *oType, bCombination, CopiesToRemake(s, loop.m_nRepair, result, vRemoved), result.m_sNote);
         }
         return result;
     }
@@ -502,7 +523,8 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     // them the table is used by nothing.
     if (result.m_nFixed > 0 || (!s.m_bPartial && !bSecondPass && result.m_nFaults == 0)) {
         ConfirmTable(map, s, *oType, nThreads, std::move(pChecked), result);
-        if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
+        if (result.m_bManifestWritten)
+            RemakeCopies(result, *oType, bCombination, CopiesToRemake(s, loop.m_nRepair, result, vRemoved), result.m_sNote);
     }
     return result;
 }
@@ -513,15 +535,67 @@ std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDo
     if (const auto oType = tables::CanonicalPosType(sPosType))
         if (const auto oLayout = tables::TIndexLayout::Create(*oType, false)) nCount = oLayout->IndexCount();
     const double dShare = nCount == 0 ? 0.0 : double(std::min(nDone, nCount)) * 100.0 / double(nCount);
-    wchar_t sz[160];
-    std::swprintf(sz, 160, L"%0.1f%% (%llu fault(s) found, %llu fixable, %llu fixed)", dShare, (unsigned long long)nFaults,
-                  (unsigned long long)nFixable, (unsigned long long)nFixed);
-    return sz;
+    wchar_t sz[32];
+    std::swprintf(sz, 32, L"%0.1f", dShare);
+    return TextWith(TText::VerificationProgress,
+                    {sz, std::to_wstring(nFaults), std::to_wstring(nFixable), std::to_wstring(nFixed)});
 }
 
 }  // namespace tarnwick::ui
 
 namespace tarnwick::ui {
+
+namespace {
+
+// What the tables say of their files, of a check and of a generation (English, as the command
+// line and the logs keep it), phrase by phrase in the window's language.
+constexpr platform::TPhrase kTablePhrases[] = {
+    {L" values verified, manifest written", L" wartości sprawdzonych, manifest zapisany",
+     L" значень перевірено, маніфест записано"},
+    {L" values verified; read while the plain file's manifest vouches for them",
+     L" wartości sprawdzonych; plik jest czytany, dopóki ręczy za nie manifest zwykłego pliku",
+     L" значень перевірено; файл читається, поки за них ручається маніфест звичайного файлу"},
+    {L" values verified, but the manifest was not written: ", L" wartości sprawdzonych, ale manifestu nie zapisano: ",
+     L" значень перевірено, але маніфест не записано: "},
+    {L" value differs from ", L" wartość różni się od ", L" значення відрізняється від "},
+    {L" values differ from ", L" wartości różnią się od ", L" значень відрізняються від "},
+    {L"those of the verified \"", L"wartości sprawdzonego pliku \"", L"значень перевіреного файлу \""},
+    {L"its recomputation", L"jej ponownego obliczenia", L"її повторного обчислення"},
+    {L"their recomputation", L"ich ponownego obliczenia", L"їхнього повторного обчислення"},
+    {L" (first at index ", L" (pierwsza przy indeksie ", L" (перше за індексом "},
+    {L"it is not used while the plain file's manifest does not vouch for it",
+     L"nie jest używany, dopóki manifest zwykłego pliku za niego nie ręczy",
+     L"він не використовується, поки маніфест звичайного файлу за нього не ручається"},
+    {L"it has no manifest and is not used", L"nie ma manifestu i nie jest używany", L"він не має маніфесту й не використовується"},
+    {L"its manifest is kept aside as \"", L"jego manifest odłożono jako \"", L"його маніфест відкладено як \""},
+    {L"\"; it is not used until it is made again or repaired",
+     L"\"; nie jest używany, dopóki nie zostanie utworzony ponownie lub naprawiony",
+     L"\"; він не використовується, доки його не буде створено знову або виправлено"},
+    {L" fault(s) left; ", L" błędów pozostało; ", L" помилок залишилося; "},
+    {L"cannot read back \"", L"nie można odczytać z powrotem \"", L"не вдалося прочитати назад \""},
+    {L"cannot read \"", L"nie można odczytać \"", L"не вдалося прочитати \""},
+    {L"verification stopped", L"sprawdzanie zatrzymane", L"перевірку зупинено"},
+    {L"no data file of ", L"brak pliku danych typu ", L"немає файлу даних типу "},
+    {L": its generation is unfinished (\"", L": jego generowanie nie jest zakończone (\"",
+     L": його генерування не завершено (\""},
+    {L"Cannot open file ", L"Nie można otworzyć pliku ", L"Не вдалося відкрити файл "},
+    {L"the data file changed during the run; nothing was repaired",
+     L"plik danych zmienił się w trakcie sprawdzania; niczego nie naprawiono",
+     L"файл даних змінився під час перевірки; нічого не виправлено"},
+    {L"an unknown error", L"nieznany błąd", L"невідома помилка"},
+    {L"the copies of ", L"kopie pliku ", L"копії файлу "},
+    {L" were not made again: ", L" nie zostały utworzone ponownie: ", L" не створено знову: "},
+    {L"successor table ", L"tabela następnika ", L"таблиця наступника "},
+    {L" is missing or unverified: ", L" nie istnieje lub nie została sprawdzona: ", L" відсутня або не перевірена: "},
+    {L"cannot make the folder \"", L"nie można utworzyć folderu \"", L"не вдалося створити теку \""},
+};
+
+}  // namespace
+
+std::wstring TableTextInLanguage(std::string_view sEnglish, int nLanguage) {
+    static const platform::TPhraseBook s_book({kTablePhrases, platform::FileErrorPhrases()});
+    return s_book.Translate(platform::Utf8ToWide(sEnglish), nLanguage);
+}
 
 std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& r) {
     using platform::TPromptIcon;
@@ -531,10 +605,13 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
     case TTableCheckEnd::NoTable: return TTableCheckMessage{Text(TText::NoTablesOfType), TText::Information, TPromptIcon::Information};
     case TTableCheckEnd::NoFirstPassFile:
     case TTableCheckEnd::SecondPassExists:
-        return TTableCheckMessage{platform::Utf8ToWide(r.m_sError), TText::Information, TPromptIcon::Information};
-    case TTableCheckEnd::Stopped: return TTableCheckMessage{sReason + L"Cancelled by user", TText::Error, TPromptIcon::Information};
+        return TTableCheckMessage{TableTextInLanguage(r.m_sError, GetLanguageIndex()), TText::Information,
+                                  TPromptIcon::Information};
+    case TTableCheckEnd::Stopped:
+        return TTableCheckMessage{sReason + Text(TText::CancelledByUser), TText::Error, TPromptIcon::Information};
     case TTableCheckEnd::Failed:
-        return TTableCheckMessage{sReason + platform::Utf8ToWide(r.m_sError), TText::Error, TPromptIcon::Information};
+        return TTableCheckMessage{sReason + TableTextInLanguage(r.m_sError, GetLanguageIndex()), TText::Error,
+                                  TPromptIcon::Information};
     }
     return std::nullopt;
 }
@@ -545,11 +622,14 @@ bool Holds(const std::vector<std::filesystem::path>& v, const std::filesystem::p
     return std::find(v.begin(), v.end(), p) != v.end();
 }
 
-// What became of a copy the repair removed, for the user and the log.
+// What became of a copy the repair removed, for the log (English) and the user (nLanguage).
 std::string CopyFate(const TTableCheckResult& r, const std::filesystem::path& copy) {
-    return Holds(r.m_aRemadeCopies, copy)
-               ? "made again from the repaired file"
-               : "removed: it held the values the repair proved wrong; it is made again once the table verifies";
+    return platform::WideToUtf8(Text(Holds(r.m_aRemadeCopies, copy) ? TText::CopyMadeAgainFromRepaired
+                                                                     : TText::CopyRemovedUntilVerified,
+                                     kLanguageEnglish));
+}
+std::wstring CopyFateText(const TTableCheckResult& r, const std::filesystem::path& copy) {
+    return Text(Holds(r.m_aRemadeCopies, copy) ? TText::CopyMadeAgainFromRepaired : TText::CopyRemovedUntilVerified);
 }
 
 }  // namespace
@@ -562,35 +642,57 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
          std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; })))
         return std::nullopt;
     std::wstring s = Text(TText::TableCheckFilesHead);
-    const std::wstring sRepaired = std::to_wstring(r.m_nFixed) + L" value(s) repaired";
+    const std::wstring sRepaired = TextWith(TText::ValuesRepaired, {std::to_wstring(r.m_nFixed)});
     const bool bDataFileChecked = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(),
                                               [&](const tables::TVerifiedFile& f) { return f.m_file == r.m_dataFile; });
     if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
         s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
-             platform::Utf8ToWide(f.m_sFound);
-        if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
+             TableTextInLanguage(f.m_sFound, GetLanguageIndex());
+        if (Holds(r.m_aRemovedCopies, f.m_file))
+            s += L" (" + CopyFateText(r, f.m_file) + L")";
+        else if (!f.m_bOk && Holds(r.m_aRemadeCopies, f.m_file))
+            s += L" (" + Text(TText::WrongCopyMadeAgain) + L")";
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)
         if (std::none_of(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const tables::TVerifiedFile& f) { return f.m_file == copy; }))
-            s += L"\n" + copy.wstring() + L": " + platform::Utf8ToWide(CopyFate(r, copy));
+            s += L"\n" + copy.wstring() + L": " + CopyFateText(r, copy);
     return s;
 }
 
 std::optional<std::string> TableRepairLogLine(const TTableCheckResult& r) {
-    if (r.m_nFixed == 0) return std::nullopt;
-    std::string s = "table check: " + std::to_string(r.m_nFixed) + " value(s) repaired in " + r.m_dataFile.string() +
-                    (r.m_bManifestWritten ? "; it verified, manifest written" : "; it is not verified, nothing uses it");
+    std::vector<std::filesystem::path> vWrongRemade;
+    for (const tables::TVerifiedFile& f : r.m_aFiles)
+        if (!f.m_bOk && Holds(r.m_aRemadeCopies, f.m_file) && !Holds(r.m_aRemovedCopies, f.m_file)) vWrongRemade.push_back(f.m_file);
+    if (r.m_nFixed == 0 && vWrongRemade.empty()) return std::nullopt;
+    std::string s = "table check: " + (r.m_nFixed > 0 ? std::to_string(r.m_nFixed) + " value(s) repaired in " : std::string()) +
+                    r.m_dataFile.string() +
+                    (r.m_bManifestWritten ? r.m_nFixed > 0 ? "; it verified, manifest written" : " verified"
+                                          : "; it is not verified, nothing uses it");
     for (const std::filesystem::path& copy : r.m_aRemovedCopies) s += "; copy " + copy.string() + " " + CopyFate(r, copy);
+    for (const std::filesystem::path& copy : vWrongRemade)
+        s += "; copy " + copy.string() + " found wrong, made again from the verified table";
     return s;
+}
+
+TTableCheckCounts CountsOf(const TTableCheckResult& r) {
+    TTableCheckCounts c{r.m_nFaults, r.m_nFixable, r.m_nFixed};
+    for (const tables::TVerifiedFile& f : r.m_aFiles) {
+        if (f.m_bOk || f.m_file == r.m_dataFile) continue;
+        ++c.m_nFaults;
+        if (r.m_bManifestWritten && IsCopyOf(f.m_file, r.m_dataFile)) ++c.m_nFixable;
+        if (Holds(r.m_aRemadeCopies, f.m_file)) ++c.m_nFixed;
+    }
+    return c;
 }
 
 std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& r) {
     if (r.m_eEnd == TTableCheckEnd::Stopped || r.m_eEnd == TTableCheckEnd::Failed) return Text(TText::Cancelled);
     if (r.m_eEnd != TTableCheckEnd::Completed) return std::nullopt;
+    const TTableCheckCounts c = CountsOf(r);
     wchar_t sz[200];
-    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)r.m_nFaults,
-                  (unsigned long long)r.m_nFixable, (unsigned long long)r.m_nFixed);
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)c.m_nFaults,
+                  (unsigned long long)c.m_nFixable, (unsigned long long)c.m_nFixed);
     return std::wstring(sz);
 }
 
@@ -598,16 +700,12 @@ TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std:
     using platform::TPromptIcon;
     switch (eNotice) {
     case TTableCheckNotice::NoMemoryForSecondPass:
-        return {L"Not enough memory to run fast second pass - full pass will be run.", TText::Information,
-                TPromptIcon::Information};
+        return {Text(TText::CheckNoMemoryForSecondPass), TText::Information, TPromptIcon::Information};
     case TTableCheckNotice::TooManyThreads:
-        return {L"Too many threads spawned by concurrency::parallel_for...", TText::Information, TPromptIcon::Error};
+        return {Text(TText::CheckTooManyThreads), TText::Information, TPromptIcon::Error};
     case TTableCheckNotice::CannotUpdate: break;
     }
-    return {L"Cannot open file " + dataFile.wstring() +
-                L" for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
-                L"AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
-            TText::Information, TPromptIcon::Information};
+    return {TextWith(TText::CheckCannotUpdate, {dataFile.wstring()}), TText::Information, TPromptIcon::Information};
 }
 
 }  // namespace tarnwick::ui

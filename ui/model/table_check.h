@@ -108,10 +108,19 @@ struct TTableCheckResult {
     // What the run found per file a solve may read: the plain file left with faults (its manifest
     // kept aside), or every file the confirmation after a clean pass or a repair checked.
     std::vector<tables::TVerifiedFile> m_aFiles;
-    // The random-access copies a repair removed (they held the values it proved wrong), and
-    // those of them made again from the repaired file once it verified.
+    // The random-access copies a repair removed (they held the values it proved wrong), and the
+    // copies made again from the data file once it verified: those removed, and with the user's
+    // leave those the check of every file found wrong.
     std::vector<std::filesystem::path> m_aRemovedCopies, m_aRemadeCopies;
 };
+
+// What a run's status line and log count: the faults of the values checked, and each other file
+// a solve may read that the run found wrong (one fault a file; fixable when it is a copy of the
+// checked data file and that file verified, fixed once the copy was made again from it).
+struct TTableCheckCounts {
+    std::uint64_t m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
+};
+[[nodiscard]] TTableCheckCounts CountsOf(const TTableCheckResult& result);
 
 // A message box of the check: its text, caption and icon.
 struct TTableCheckMessage {
@@ -123,6 +132,9 @@ struct TTableCheckMessage {
 // ("Files checked:" and a line a file, the copies a repair removed or made again among them);
 // none when every file agreed and nothing was repaired.
 [[nodiscard]] std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& result);
+// What the tables say of their files, a check or a generation (English) in the language of the
+// index: their words translated, the names, numbers and the system's error text as they are.
+[[nodiscard]] std::wstring TableTextInLanguage(std::string_view sEnglish, int nLanguage);
 // What the window tells the user once a run has ended (none after a run that went through).
 [[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
 // The status line after a run: the counts after a run that went through, "Cancelled" after a

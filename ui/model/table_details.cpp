@@ -58,17 +58,29 @@ int ValueForWhite(const TChessboard& node, tables::TGlobalRegisterMap& map) {
     return IsWhiteMateInOne(node) ? 1 : -1;
 }
 
+// The table's value of node's board with White to move, whatever rights the line holds.
+int TableValueOfBoard(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    const std::uint64_t nKey = tables::GetPosTypeKey(node);
+    if (nKey == 0) return -1;
+    const auto pRegister = map.GetOrLoad(nKey);
+    if (!pRegister) return -1;
+    const tables::TTableValue value = pRegister->IsMateByIndex(node);
+    if (!value.IsKnown()) return -1;
+    return value.Kind() == tables::TTableValue::TKind::Mate ? int(value.Plies()) : 0;
+}
+
 // Black's mates are read from the tables on the colour-swapped board: Black to move in node
-// becomes White to move there. Plies of Black's mate, 0 none, -1 not available (also when the
-// board alone does not identify node: an en-passant capture or a castling right would be lost).
+// becomes White to move there. Plies of Black's mate, 0 none, -1 not available (also when node's
+// line still holds a castling right or an open en-passant capture, which the tables do not know).
+// The swapped board has no line of its own: node's answers for it.
 int ValueForBlack(const TChessboard& node, tables::TGlobalRegisterMap& map) {
-    if (node.WhiteToMove() || !BoardIdentifiesPosition(node)) return -1;
+    if (node.WhiteToMove() || !HasNoCastlingOrEnPassantRights(node)) return -1;
     if (HasBareKing(node, false)) return 0;
     TChessboard flipped;
     ColourSwappedBoard(node.m_board, flipped.m_board);
     flipped.m_nMoves = flipped.m_nRootMoves = std::uint16_t(node.m_nMoves + 1);
     if (!flipped.UpdateFromBoard(true)) return -1;
-    return GetPrecalculatedValue(flipped, map);
+    return TableValueOfBoard(flipped, map);
 }
 
 // White to move in node and unable to mate: the key of Black's mate over White's answers (-n,
@@ -92,16 +104,8 @@ std::int16_t BlackMateAfterEveryWhiteMove(const TChessboard& node, tables::TGlob
 }  // namespace
 
 int GetPrecalculatedValue(const TChessboard& node, tables::TGlobalRegisterMap& map) {
-    if (!node.WhiteToMove() || node.OneColorPlayState() != 0 || !BoardIdentifiesPosition(node) ||
-        RemainingCastlingRights(node, true) != 0 || RemainingCastlingRights(node, false) != 0)
-        return -1;
-    const std::uint64_t nKey = tables::GetPosTypeKey(node);
-    if (nKey == 0) return -1;
-    const auto pRegister = map.GetOrLoad(nKey);
-    if (!pRegister) return -1;
-    const tables::TTableValue value = pRegister->IsMateByIndex(node);
-    if (!value.IsKnown()) return -1;
-    return value.Kind() == tables::TTableValue::TKind::Mate ? int(value.Plies()) : 0;
+    if (!node.WhiteToMove() || !HasNoCastlingOrEnPassantRights(node)) return -1;
+    return TableValueOfBoard(node, map);
 }
 
 std::uint8_t AnalyseMovesWithPrecalculatedData(const TChessboard& shown, tables::TGlobalRegisterMap& map, TDetailsMap& out) {

@@ -16,7 +16,8 @@ namespace tarnwick::ui {
 inline constexpr std::int16_t kDetailsNoMate = 32767;
 
 // The value of a White-to-move position: plies of White's mate (2n - 1), 0 for no mate, -1 when
-// no verified table of its material is at hand or its board alone does not identify it.
+// no verified table of its material is at hand or its line still holds a castling right or an
+// open en-passant capture (the tables know neither).
 [[nodiscard]] int GetPrecalculatedValue(const TChessboard& node, tables::TGlobalRegisterMap& map);
 
 // Fills map (key from White's side: n White mates in n moves, -n White is mated in n, 32767 no

@@ -162,9 +162,8 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
             return false;
     }
     if (!bAutomatic) {
-        // The repair questions are English whatever the language, their captions too.
-        const TPromptAnswer eRepair =
-            platform::AskUser(Text(TText::RepairQuestion), L"Question", TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        const TPromptAnswer eRepair = platform::AskUser(Text(TText::RepairQuestion), Text(TText::Question),
+                                                        TPromptButtons::YesNoCancel, TPromptIcon::Question);
         settings.m_nRepair = eRepair == TPromptAnswer::Yes ? 1 : eRepair == TPromptAnswer::No ? 0 : -1;
         const std::filesystem::path first = settings.m_failureFolder / FailureFileName(sType, false);
         if (std::filesystem::exists(first, ec) && std::filesystem::file_size(first, ec) > 0 && !ec) {
@@ -175,8 +174,8 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         }
         // Asked on the job's thread: the window shows the question on its own thread.
         settings.m_fnAskRepair = [] {
-            return platform::AskUser(Text(TText::TryFixQuestion), L"Question", TPromptButtons::YesNo, TPromptIcon::Question) ==
-                   TPromptAnswer::Yes;
+            return platform::AskUser(Text(TText::TryFixQuestion), Text(TText::Question), TPromptButtons::YesNo,
+                                     TPromptIcon::Question) == TPromptAnswer::Yes;
         };
     }
     if (bPartial && !bAutomatic)
@@ -204,15 +203,21 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
-    m_nLastVerificationFaults = result.m_nFaults;
+    // A file found wrong counts as a fault beside the faulty values.
+    const TTableCheckCounts counts = CountsOf(result);
+    m_nLastVerificationFaults = counts.m_nFaults;
     m_oLastVerified.reset();
     if (result.m_eEnd == TTableCheckEnd::Completed) {
-        TVerifiedMaterial verified{sType, result.m_nFaults, result.m_nFixable, result.m_nFixed, {}};
-        // The plain file when faults stay in it; a copy the confirmation found wrong besides.
+        TVerifiedMaterial verified{sType, counts.m_nFaults, counts.m_nFixable, counts.m_nFixed, {}};
+        // The plain file when faults stay in it; a copy the confirmation found wrong besides,
+        // unless it was made again.
         if (result.m_nFaults > result.m_nFixed) verified.m_aFaultyFiles.push_back(result.m_dataFile);
         for (const tables::TVerifiedFile& f : result.m_aFiles)
-            if (!f.m_bOk && std::find(verified.m_aFaultyFiles.begin(), verified.m_aFaultyFiles.end(), f.m_file) ==
-                                verified.m_aFaultyFiles.end())
+            if (!f.m_bOk &&
+                std::find(verified.m_aFaultyFiles.begin(), verified.m_aFaultyFiles.end(), f.m_file) ==
+                    verified.m_aFaultyFiles.end() &&
+                std::find(result.m_aRemadeCopies.begin(), result.m_aRemadeCopies.end(), f.m_file) ==
+                    result.m_aRemadeCopies.end())
                 verified.m_aFaultyFiles.push_back(f.m_file);
         m_oLastVerified = std::move(verified);
     }
@@ -232,7 +237,8 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         // Each file a solve may read, with what was found; a note the files do not hold besides.
         const std::optional<std::wstring> sFiles = TableCheckFilesText(result);
         std::wstring sText = sFiles.value_or(L"");
-        if (!result.m_sNote.empty()) sText += (sText.empty() ? L"" : L"\n\n") + Widen(result.m_sNote);
+        if (!result.m_sNote.empty())
+            sText += (sText.empty() ? L"" : L"\n\n") + TableTextInLanguage(result.m_sNote, GetLanguageIndex());
         if (!sText.empty()) Inform(sText);
     }
     return true;
@@ -288,6 +294,9 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         if (m_oLastVerified) vVerified.push_back(*m_oLastVerified);
         bWalkStopped = bStopped;
+        // The status line counts what the walk has found so far, not the last check alone: it
+        // stands while the walk asks whether to go on.
+        if (!bStopped && !vVerified.empty()) m_model.SetStatusText(DiskVerificationEndStatus(vVerified, GetLanguageIndex()));
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
@@ -422,8 +431,7 @@ bool TTableJobs::AskHowToContinue(TGenerationPlan& plan) {
         const tables::TRunFiles files = tables::RunFilesOf(folders, s);
         std::error_code ec;
         if (std::filesystem::is_regular_file(files.m_marker, ec)) {
-            Inform(L"The following file exists: " + files.m_marker.wstring() +
-                   L"\n\nThis indicates a failure during save.\nGeneration cannot be continued.");
+            Inform(TextWith(TText::GenerationSaveMarkerExists, {files.m_marker.wstring()}));
             m_model.SetStatusText(Text(TText::Cancelled));
             return false;
         }
@@ -481,7 +489,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         m_model.SetStatusText(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
         std::wstring sInform = Text(TText::TableJobSuccess);
         for (const auto& copy : result.m_aRemadeCopies)
-            sInform += L"\n" + copy.wstring() + L": did not match its manifest and was made again";
+            sInform += L"\n" + TextWith(TText::CopyMadeAgainAfterManifest, {copy.wstring()});
         Inform(sInform);
         return true;
     }
@@ -490,7 +498,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         return false;
     }
     std::wstring sText = Text(TText::GenerationErrorHead) +
-                         Widen(result.m_sError);
+                         TableTextInLanguage(result.m_sError, GetLanguageIndex());
     // Levels saved by the failed run: offered for removal (finished tables are never touched).
     std::vector<tables::TRunFiles> vPartial;
     if (!plan.m_oCustom)
@@ -506,7 +514,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
         for (const tables::TRunFiles& files : vPartial) {
             std::error_code ec;
-            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker})
+            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker, &files.m_digestFile})
                 std::filesystem::remove(*p, ec);
         }
     }

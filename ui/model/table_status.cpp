@@ -3,6 +3,7 @@
 #include "engine/search/main/find_mate.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "ui/model/table_check.h"
 #include "ui/model/table_details.h"
 #include "ui/model/texts.h"
 
@@ -28,16 +29,16 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
         const std::wstring sType(r.m_sType.begin(), r.m_sType.end());
         if (!r.m_bAvailable) {
             // A file that is there and was refused is named with its fault, as a solve names it.
-            if (!r.m_sWhy.empty()) sRefused += sType + L" - " + platform::Utf8ToWide(r.m_sWhy) + L"\n";
+            if (!r.m_sWhy.empty()) sRefused += sType + L" - " + TableTextInLanguage(r.m_sWhy, nLanguage) + L"\n";
             else sUnavailable += sType + L" ";
             continue;
         }
         s += sType + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" MB";
         if (r.m_nHolders != 0)
-            s += L" AllocCount=" + std::to_wstring(r.m_nHolders);
+            s += TextWith(TText::TableInUse, nLanguage, {std::to_wstring(r.m_nHolders)});
         else
-            s += L" LastAccess " + std::to_wstring(((nNowMs >= r.m_nLastUseMs ? nNowMs - r.m_nLastUseMs : 0) + 500) / 1000) +
-                 L" sec(s). ago";
+            s += TextWith(TText::TableLastUse, nLanguage,
+                          {std::to_wstring(((nNowMs >= r.m_nLastUseMs ? nNowMs - r.m_nLastUseMs : 0) + 500) / 1000)});
         s += L"\n";
     }
     s += sRefused;
@@ -60,8 +61,7 @@ std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap
     if (!pMap || !node.WhiteToMove() || node.IsBlackInCheck()) return s;
     // The tables know boards, not rights: a position that keeps a castling right or an open en
     // passant capture is not the one they valued.
-    if (!BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 || RemainingCastlingRights(node, false) != 0)
-        return s;
+    if (!HasNoCastlingOrEnPassantRights(node)) return s;
     if (fnReading) fnReading();
     const auto pRegister = DisplayRegister(node, *pMap);
     if (!pRegister) return s;

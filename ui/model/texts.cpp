@@ -40,8 +40,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {PositionIdMenu, L"Pokaż i&d bieżącej pozycji i skopiuj go do schowka",
      L"Display &id of current position and copy it to clipboard", L"Показати &id поточної позиції та скопіювати його"},
     {PositionIdAsFileName, L"\n Id (jako unikalna nazwa pliku): ", L"\n Id (as a unique file name): ",
-     L"\n Id (as a unique file name): "},
-    {PositionIdFen, L"\n FEN code: ", L"\n FEN code: ", L"\n FEN code: "},
+     L"\n Id (як унікальна назва файлу): "},
+    {PositionIdFen, L"\n Kod FEN: ", L"\n FEN code: ", L"\n Код FEN: "},
     {CopyVariantsShort, L"Kopiuj warianty - skrócona notacja", L"Copy variants - short notation",
      L"Копіювати варіанти - скорочена нотація"},
     {CopyVariantsFull, L"Kopiuj warianty - pełna notacja", L"Copy variants - full notation",
@@ -337,9 +337,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptOnlineLevels, L"Niepoprawna wartość ilości poziomów analizy pobierania rozwiązań z ",
      L"Invalid number of levels of analysis with solutions dowanloaded from ",
      L"Недійсне значення для кількості рівнів аналізу завантаження рішення з "},
-    {OptLevelsAdjusted, L"Improper value in multithreading levels option: value truncated/adjusted",
+    {OptLevelsAdjusted, L"Niepoprawna wartość opcji poziomów wielowątkowości: wartość obcięta/poprawiona",
      L"Improper value in multithreading levels option: value truncated/adjusted",
-     L"Improper value in multithreading levels option: value truncated/adjusted"},
+     L"Неправильне значення параметра рівнів багатопотоковості: значення обрізано/виправлено"},
     {OptTooManyThreads, L"Zbyt duża ilość wątków i/lub poziomów multithreadingu.",
      L"Too many threads and/or multithreading levels.", L"Забагато потоків і/або рівнів багатопоточності."},
     {OptManualControlNote,
@@ -374,8 +374,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
-    {AnalysisSettingsCaption, L"Main settings of current analysis", L"Main settings of current analysis",
-     L"Main settings of current analysis"},
+    {AnalysisSettingsCaption, L"Główne ustawienia bieżącej analizy", L"Main settings of current analysis",
+     L"Основні налаштування поточного аналізу"},
     {LoadTmpReg, L"Wczytaj dane tymczasowe z pliku...", L"Load temporary data from file...",
      L"Завантажити тимчасові дані з файлу..."},
     {SaveTmpReg, L"Zapisz dane tymczasowe do pliku...", L"Save temporary data to file...",
@@ -395,8 +395,24 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SolveHybridBruteForce, L"Rozwiąż hybrydowo brute force (gdy oczekuje się 1 rozwiązania)",
      L"Solve in hybrid brute force (when 1 solution expected)", L"Розв'язати гібридним brute force (коли очікується 1 розв'язок)"},
     // These two questions exist in English only.
-    {BruteForceQuestion, L"Brute force run is a run without any heuristics and with many settings overridden for optimized search to exclude existence of any solutions.\n\nDo you want to continue?", L"Brute force run is a run without any heuristics and with many settings overridden for optimized search to exclude existence of any solutions.\n\nDo you want to continue?", L"Brute force run is a run without any heuristics and with many settings overridden for optimized search to exclude existence of any solutions.\n\nDo you want to continue?"},
-    {HybridBruteForceQuestion, L"Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first stage of hybrid brute force)", L"Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first stage of hybrid brute force)", L"Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first stage of hybrid brute force)"},
+    {BruteForceQuestion,
+     L"Rozwiązywanie siłowe to przebieg bez żadnych heurystyk, z wieloma ustawieniami zmienionymi dla szukania "
+     L"zoptymalizowanego pod wykluczenie istnienia jakiegokolwiek rozwiązania.\n\nCzy chcesz kontynuować?",
+     L"Brute force run is a run without any heuristics and with many settings overridden for optimized search to exclude existence of any solutions.\n\nDo you want to continue?",
+     L"Розв'язування грубою силою - це прохід без жодної евристики, з багатьма налаштуваннями, зміненими для "
+     L"пошуку, оптимізованого, щоб виключити існування будь-якого розв'язку.\n\nБажаєте продовжити?"},
+    {HybridBruteForceQuestion,
+     L"Hybrydowe rozwiązywanie siłowe składa się z dwóch faz:\n* zwykłego przebiegu z heurystykami, który znajduje jedno "
+     L"rozwiązanie\n* przebiegu siłowego, który sprawdza, że innych rozwiązań nie ma.\n\nW drugiej fazie (przebiegu "
+     L"siłowym) wiele ustawień jest zmienionych (liczba wątków, scheduler, MTL, tryb bezpieczny, głębokość LFQM).\n\n"
+     L"* Wybierz 'Tak', aby w pierwszej fazie użyć zwykłych heurystyk\n* Wybierz 'Nie', aby pokazać okno wyboru "
+     L"heurystyk (dla pierwszej fazy hybrydowego rozwiązywania siłowego)",
+     L"Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first stage of hybrid brute force)",
+     L"Гібридне розв'язування грубою силою складається з двох фаз:\n* звичайного проходу з евристикою, який знаходить "
+     L"один розв'язок\n* проходу грубою силою, який перевіряє, що інших розв'язків немає.\n\nУ другій фазі (проході "
+     L"грубою силою) багато налаштувань змінено (кількість потоків, scheduler, MTL, безпечний режим, глибина LFQM).\n\n"
+     L"* Виберіть 'Так', щоб у першій фазі використати звичайну евристику\n* Виберіть 'Ні', щоб показати вікно вибору "
+     L"евристики (для першої фази гібридного розв'язування грубою силою)"},
     {VerifyTableMenu, L"Sprawdź poprawność wygenerowanych danych prekalkulowanych (Nalimov) dla tego typu pozycji",
      L"Verify correctness of generated precalculated data (Nalimov) for this position type",
      L"Перевірити згенеровані попередньо розраховані дані (Nalimov) для цього типу позиції"},
@@ -421,24 +437,28 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Only positions with maximum one pawn on promotion square are supported",
      L"Підтримуються лише позиції з не більше ніж одним пішаком на полі перетворення"},
     // English in every language.
-    {RepairQuestion, L"Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later",
+    {RepairQuestion,
+     L"Czy program ma próbować naprawiać dane w razie wykrycia błędu?\n\nUwaga: wybierz ANULUJ, aby zapytać później",
      L"Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later",
-     L"Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later"},
-    {TryFixQuestion, L"Error encountered. Try fix?", L"Error encountered. Try fix?", L"Error encountered. Try fix?"},
-    {SecondPassQuestion, L"Unempty log file %ls already exists\nApply second-pass fixes to data?",
+     L"Чи має програма намагатися виправити дані, якщо виявить помилку?\n\nПримітка: виберіть СКАСУВАТИ, щоб "
+     L"запитати пізніше"},
+    {TryFixQuestion, L"Wykryto błąd. Spróbować naprawić?", L"Error encountered. Try fix?",
+     L"Виявлено помилку. Спробувати виправити?"},
+    {SecondPassQuestion, L"Niepusty plik logu %ls już istnieje\nZastosować poprawki drugiego przebiegu do danych?",
      L"Unempty log file %ls already exists\nApply second-pass fixes to data?",
-     L"Unempty log file %ls already exists\nApply second-pass fixes to data?"},
-    {CheckFailedReason, L"Check failed because of the following reason:\n", L"Check failed because of the following reason:\n",
-     L"Check failed because of the following reason:\n"},
-    {Cancelled, L"Cancelled", L"Cancelled", L"Cancelled"},
-    {VerificationComplete, L"Complete (%llu fault(s) found, %llu fixable, %llu fixed)",
-     L"Complete (%llu fault(s) found, %llu fixable, %llu fixed)", L"Complete (%llu fault(s) found, %llu fixable, %llu fixed)"},
+     L"Непорожній файл журналу %ls вже існує\nЗастосувати до даних виправлення другого проходу?"},
+    {CheckFailedReason, L"Sprawdzanie nie powiodło się z następującego powodu:\n",
+     L"Check failed because of the following reason:\n", L"Перевірка не вдалася з такої причини:\n"},
+    {Cancelled, L"Anulowano", L"Cancelled", L"Скасовано"},
+    {VerificationComplete, L"Zakończono (znalezione błędy: %llu, do naprawienia: %llu, naprawione: %llu)",
+     L"Complete (%llu fault(s) found, %llu fixable, %llu fixed)",
+     L"Завершено (знайдено помилок: %llu, можна виправити: %llu, виправлено: %llu)"},
     {TablesVerifyQuestion,
      L"Czy sprawdzić poprawność danych?\n\n(znacznie spowolni to działanie - w razie wykrycia błędów powstaną logi błędów)",
      L"Should correctness of data be verified?\n\n(it would slow down significantly - in case of error detection, error logs will be created)",
      L"Чи перевіряти правильність даних?\n\n(це значно сповільнить роботу - у разі виявлення помилок буде створено журнали помилок)"},
-    {MaxMatePartial, L"Max. mate in the partially generated file is #", L"Max. mate in the partially generated file is #",
-     L"Max. mate in the partially generated file is #"},
+    {MaxMatePartial, L"Najdłuższy mat w częściowo wygenerowanym pliku to #", L"Max. mate in the partially generated file is #",
+     L"Найдовший мат у частково згенерованому файлі: #"},
     {GenerationDone, L"Dane prekalkulowane gotowe: ", L"Precalculated data ready: ", L"Попередньо розраховані дані готові: "},
     {GenerationFailed, L"Nie utworzono danych prekalkulowanych: ", L"Precalculated data not made: ",
      L"Попередньо розраховані дані не створено: "},
@@ -522,11 +542,14 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
     {StoppedByUser, L" (przerwane przez użytkownika)", L" (stopped by user)", L" (зупинено користувачем)"},
     {AnalysisStoppedByUser, L"Analiza przerwana przez użytkownika", L"Analysis stopped by user", L"Аналіз зупинено користувачем"},
+    {RankingStoppedLongestReplies, L" podczas szeregowania równie długich obron, żadna nie jest wskazana jako najlepsza. Najdłużej bronią się (bez kolejności): ",
+     L" while the equally long defences were ranked: none is named the best. The longest replies, not ranked: ",
+     L" під час упорядкування однаково довгих захистів, жоден не названо найкращим. Найдовше тримаються (без порядку): "},
     {NoValidMoveFound, L"Nie znaleziono prawidłowego posunięcia", L"No valid move found", L"Не знайдено допустимого ходу"},
     // The engine's own question, in English in every language.
-    {EngineWantsThreads, L"Engine wants to force a different number of threads (%d). Do you accept it?",
+    {EngineWantsThreads, L"Silnik chce wymusić inną liczbę wątków (%d). Czy akceptujesz?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?",
-     L"Engine wants to force a different number of threads (%d). Do you accept it?"},
+     L"Рушій хоче примусово встановити іншу кількість потоків (%d). Ви погоджуєтеся?"},
     {RemainingMovesTip, L"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
      L"Check this box to display remaining number of moves (instead of ordinal numbering)",
      L"Позначте, щоб показувати кількість ходів, що залишилися (замість порядкової нумерації)"},
@@ -636,14 +659,14 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {TableJobFailure, L"Niepowodzenie", L"Failure", L"Невдача"},
     {ShortAnalysisUnblockedPawnsQuestion, L"Czy użyć krótkiej analizy dla niezablokowanych czarnych pionków?",
      L"Should short analysis for unblocked black pawns be used?",
-     L"Should short analysis for unblocked black pawns be used?"},
+     L"Чи використати короткий аналіз для незаблокованих чорних пішаків?"},
     {TableJobSuccess, L"Sukces", L"Success", L"Успіх"},
     {GenerationErrorHead, L"Błąd generowania danych.\n",
      L"An error occurred during data generation.\n",
-     L"An error occurred during data generation.\n"},
+     L"Під час генерування даних сталася помилка.\n"},
     {RemovePartialFilesQuestion, L"\nCzy usunąć częściowo wygenerowany/e plik(i)?",
      L"\nShould partially generated file(s) be removed from disk?",
-     L"\nShould partially generated file(s) be removed from disk?"},
+     L"\nЧи видалити з диска частково згенеровані файли?"},
     {NoInfoOfType, L"Brak informacji o pozycjach tego typu",
      L"No information about positions of this type",
      L"Інформації про цей вид позиції немає"},
@@ -759,7 +782,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptLabelScheduler, L"Ilość poziomów schedulera (default=6, wyłączony=0)",
      L"Num.of scheduler levels (default=6, off=0)",
      L"Кількість рівнів планувальника (default=6, off=0)"},
-    {OptLabelCustomScheduler, L"Custom scheduler", L"Custom scheduler", L"Індивідуальний"},
+    {OptLabelCustomScheduler, L"Własny scheduler", L"Custom scheduler", L"Індивідуальний"},
     {OptLabelUseMainVariant, L"Użyj głównego wariantu jako wskazówek sortowania",
      L"Use main variant as sort indications for engine (can speed up solving)",
      L"Візьміть основний варіант як ознаки сортування"},
@@ -885,9 +908,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly "
      L"slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted "
      L"value of the parameter (to load data into memory)",
-     L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly "
-     L"slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted "
-     L"value of the parameter (to load data into memory)"},
+     L"Увімкнено опцію використання даних з диска (ini: GlobalRegisterForceDiskAccess), яка значно "
+     L"сповільнює генерування даних.\nБажаєте продовжити?\n\nВиберіть СКАСУВАТИ, щоб продовжити зі "
+     L"зміненим значенням параметра (щоб завантажувати дані в пам'ять)"},
     {FindSimilarOnly, L"Tylko podobne pozycje", L"Similar positions only", L"Тільки схожі позиції"},
     {FindByTextCriterion, L"Poszukiwanie wg FEN lub z opisem zawierającym: ",
      L"Search for problems by FEN or with description containing: ",
@@ -1037,12 +1060,423 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"This is the first position of the longest mate",
      L"Це перша позиція найдовшого мату"},
     {TableCheckFilesHead, L"Sprawdzone pliki:", L"Files checked:", L"Перевірені файли:"},
+    {WrongCopyMadeAgain, L"utworzona ponownie ze sprawdzonej tablicy", L"made again from the verified table",
+     L"створено заново з перевіреної таблиці"},
     {HeurZugzwangMovesEmpty,
      L"SH_ZUGZWANG: pole ruchów jest puste. Wpisz ruchy białych, po których pozycja zugzwangu powraca, albo wyłącz tę heurystykę.",
      L"SH_ZUGZWANG: the field of moves is empty. Type the White moves after which the zugzwang position returns, or "
      L"uncheck the heuristic.",
      L"SH_ZUGZWANG: поле ходів порожнє. Введіть ходи білих, після яких позиція цугцвангу повертається, або вимкніть "
      L"цю евристику."},
+    {RegressionJudgingVariantMove, L"Test regresyjny: czy posunięcie wariantu głównego jest równie dobre: ",
+     L"Regression test: is the main variant's move as good: ",
+     L"Регресійний тест: чи хід основного варіанту такий самий добрий: "},
+    {EditDuringRegression, L"W trakcie testu regresyjnego problemu nie można zmieniać: najpierw zatrzymaj test.",
+     L"The problem cannot be changed during regression test: stop the test first.",
+     L"Під час регресійного тесту проблему не можна змінювати: спершу зупиніть тест."},
+    {SolutionsFoundOfProblem, L" rozwiązanie(a) znalezione w problemie ", L" solution(s) found of the problem ",
+     L" розв'язок(ки) знайдено в проблемі "},
+    {OptTypedTempRatioRefused, L"OK odrzuci (od 1 %)", L"OK refuses (from 1 %)", L"OK відхилить (від 1 %)"},
+    {OptTypedPrecalcRatioRefused, L"OK odrzuci (0-100 %)", L"OK refuses (0-100 %)", L"OK відхилить (0-100 %)"},
+    {HeurKeyLineEmpty,
+     L"Niepoprawna Key line: pole jest puste. Wpisz kolumnę linii kluczowej (literę od A do H) albo wyłącz tę heurystykę.",
+     L"Invalid field Key line: the field is empty. Type the file of the key line (a letter from A to H), or uncheck the "
+     L"heuristic.",
+     L"Недійсне поле 'Key line': поле порожнє. Введіть вертикаль ключової лінії (літеру від A до H) або вимкніть цю "
+     L"евристику."},
+    {ShiftedOffBoard, L"Zsunięte z planszy: %s (Ctrl+Z przywraca pozycję sprzed przesunięcia)",
+     L"Shifted off the board: %s (Ctrl+Z puts back the position before the shift)",
+     L"Зсунуто з дошки: %s (Ctrl+Z повертає позицію до зсуву)"},
+    {NoProblemOfNumber, L"W tym pliku nie ma problemu %s", L"There is no problem %s in this file",
+     L"У цьому файлі немає проблеми %s"},
+    {NotAProblemNumber, L"„%s” nie jest numerem problemu: wpisz jeden z numerów z listy",
+     L"\"%s\" is not a problem number: type one of the numbers in the list",
+     L"«%s» не є номером проблеми: введіть один із номерів зі списку"},
+    {NoVariantNameTyped, L"Wpisz nazwę wariantu (nawiasy klamrowe nie są częścią nazwy)",
+     L"Type a name for the variant (braces are not part of a name)",
+     L"Введіть назву варіанта (фігурні дужки не є частиною назви)"},
+    {TmpRegStatsTotal, L"Łączna liczba pozycji: ", L"Total number of positions: ", L"Загальна кількість позицій: "},
+    {TmpRegStatsRange, L"Zakres #n: #", L"#n range: #", L"Діапазон #n: #"},
+    {TmpRegStatsMate, L"Łączna liczba pozycji 'mat': ", L"Total number of 'mate' positions: ",
+     L"Загальна кількість позицій 'мат': "},
+    {TmpRegStatsNoMate, L"Łączna liczba pozycji 'brak mata': ", L"Total number of 'no mate' positions: ",
+     L"Загальна кількість позицій 'немає мату': "},
+    {TmpRegStatsDoubtful, L"Łączna liczba pozycji 'mat wątpliwy': ", L"Total number of 'mate doubtful' positions: ",
+     L"Загальна кількість позицій 'мат сумнівний': "},
+    {TmpRegStatsNotDoubtful, L"Łączna liczba pozycji 'mat nie jest wątpliwy': ",
+     L"Total number of 'mate not doubtful' positions: ", L"Загальна кількість позицій 'мат не сумнівний': "},
+    {IndexPastTableEnd, L"Indeks %s wykracza poza koniec tej tabeli: jej pozycje mają numery od 0 do %s.",
+     L"Index %s is past the end of this table: its positions are numbered 0 to %s.",
+     L"Індекс %s виходить за кінець цієї таблиці: її позиції мають номери від 0 до %s."},
+    {IndexHoldsNoPosition, L"Indeks %s nie zawiera żadnej pozycji tej tabeli.", L"Index %s holds no position of this table.",
+     L"Індекс %s не містить жодної позиції цієї таблиці."},
+    {VerificationProgress, L"%s% (znalezione błędy: %s, do naprawienia: %s, naprawione: %s)",
+     L"%s% (%s fault(s) found, %s fixable, %s fixed)",
+     L"%s% (знайдено помилок: %s, можна виправити: %s, виправлено: %s)"},
+    {CancelledByUser, L"Anulowane przez użytkownika", L"Cancelled by user", L"Скасовано користувачем"},
+    {CheckNoMemoryForSecondPass, L"Za mało pamięci na szybki drugi przebieg - zostanie wykonany pełny przebieg.",
+     L"Not enough memory to run fast second pass - full pass will be run.",
+     L"Недостатньо пам'яті для швидкого другого проходу - буде виконано повний прохід."},
+    {CheckTooManyThreads, L"Zbyt wiele wątków utworzonych przez concurrency::parallel_for...",
+     L"Too many threads spawned by concurrency::parallel_for...",
+     L"Забагато потоків створено concurrency::parallel_for..."},
+    {CheckCannotUpdate,
+     L"Nie można otworzyć pliku %s do aktualizacji.\nWykryte niespójności nie zostaną naprawione.\n\nUżyj opcji ini "
+     L"AskIfSaveAfterDecompressAllToMem, aby utworzyć nieskompresowany plik danych prekalkulowanych, który można "
+     L"aktualizować.",
+     L"Cannot open file %s for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
+     L"AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
+     L"Не вдалося відкрити файл %s для оновлення.\nВиявлені невідповідності не буде виправлено.\n\nВикористайте "
+     L"параметр ini AskIfSaveAfterDecompressAllToMem, щоб створити нестиснений файл попередньо розрахованих даних, "
+     L"який можна оновлювати."},
+    {ValuesRepaired, L"naprawione wartości: %s", L"%s value(s) repaired", L"виправлено значень: %s"},
+    {CopyMadeAgainFromRepaired, L"utworzona ponownie z naprawionego pliku", L"made again from the repaired file",
+     L"створено знову з виправленого файлу"},
+    {CopyRemovedUntilVerified,
+     L"usunięta: zawierała wartości, które naprawa uznała za błędne; zostanie utworzona ponownie, gdy tabela przejdzie "
+     L"sprawdzenie",
+     L"removed: it held the values the repair proved wrong; it is made again once the table verifies",
+     L"видалено: вона містила значення, які виправлення визнало хибними; її буде створено знову, коли таблиця "
+     L"пройде перевірку"},
+    {GenerationSaveMarkerExists,
+     L"Istnieje następujący plik: %s\n\nOznacza to błąd podczas zapisu.\nGenerowania nie można kontynuować.",
+     L"The following file exists: %s\n\nThis indicates a failure during save.\nGeneration cannot be continued.",
+     L"Існує такий файл: %s\n\nЦе означає збій під час запису.\nГенерування неможливо продовжити."},
+    {CopyMadeAgainAfterManifest, L"%s: nie zgadzał się ze swoim manifestem i został utworzony ponownie",
+     L"%s: did not match its manifest and was made again", L"%s: не відповідав своєму маніфесту й був створений знову"},
+    {SortIndicationsCaption, L"Wskazówki sortowania", L"Sort indications", L"Підказки сортування"},
+    {SortSyntaxLine, L"Składnia: [ ~ ] [n.] [F] poleZ [| - | : | > ] poleNa [ + | * ]",
+     L"Syntax: [ ~ ] [n.] [F] sqrFrom [| - | : | > ] sqrTo [ + | * ]",
+     L"Синтаксис: [ ~ ] [n.] [F] полеЗ [| - | : | > ] полеНа [ + | * ]"},
+    {SortSeparatorLine, L"Ruchy należy oddzielać przecinkiem lub średnikiem.",
+     L"Moves should be separated with a comma or semicolon.", L"Ходи слід розділяти комою або крапкою з комою."},
+    {SortWorstLine, L"  ~ oznacza sugestię, by sortować ten ruch jako najgorszy",
+     L"  ~ means a suggestion to sort this move as the worst", L"  ~ означає пропозицію сортувати цей хід як найгірший"},
+    {SortNotCapturedLine, L"  * tylko jeśli tej bierki nie można zbić po ruchu",
+     L"  * only if this piece cannot be captured after the move", L"  * лише якщо цю фігуру не можна побити після ходу"},
+    {SortNoCaptureLine, L"  > oznacza ruch, który nie jest biciem ('-' oznacza dowolny ruch)",
+     L"  > means a move that is not a capture ('-' is for any move)",
+     L"  > означає хід, який не є взяттям ('-' означає будь-який хід)"},
+    {SortMoveNumberLine, L"  n to opcjonalny numer ruchu", L"  n is an optional move number",
+     L"  n - необов'язковий номер ходу"},
+    {AboutProgramLine, L"Program rozwiązujący ortodoksyjne problemy szachowe (mat białymi w n ruchach)",
+     L"A solver of orthodox chess problems (White mates in n)",
+     L"Програма для розв'язування ортодоксальних шахових проблем (мат білими в n ходів)"},
+    {AboutVersionLine, L"Wersja %s rev. 991, %s bitów, dla Linuksa (%s)", L"Ver. %s rev. 991 %sbit for Linux (%s)",
+     L"Версія %s rev. 991, %s біт, для Linux (%s)"},
+    {AboutImageBy, L"Obraz: ", L"Image by ", L"Малюнок: "},
+    {OptHelpThreads,
+     L"Liczba wątków analizy (dotyczy tylko pierwszego ruchu analizy; pozostałe ruchy są analizowane w "
+     L"jednym wątku z użyciem danych tymczasowych uzyskanych podczas analizy pierwszego ruchu; te dane "
+     L"tymczasowe są usuwane z pamięci po przejściu do innego problemu, więc po powrocie pozycję główną "
+     L"należy przeanalizować ponownie, aby inne ruchy były oceniane wydajnie). Liczba jest dobierana do "
+     L"sprzętu (procesorów i ich rdzeni); silnik może wymusić więcej wątków, gdy obiecuje to szybszą "
+     L"analizę.",
+     L"Number of threads of the analysis (applies only to the first move of the analysis; the others are analyzed in one "
+     L"thread using the temporary data obtained during the analysis of the first move; this temporary data is removed "
+     L"from memory when navigating away from the problem, so after navigating back, the main position should be "
+     L"analyzed again in order to expect other moves to be evaluated in the efficient manner). The number is chosen "
+     L"from the hardware (the processors and their cores); the engine may force more threads when that promises a "
+     L"faster analysis.",
+     L"Кількість потоків аналізу (стосується лише першого ходу аналізу; решта ходів аналізується в одному "
+     L"потоці з використанням тимчасових даних, отриманих під час аналізу першого ходу; ці тимчасові дані "
+     L"видаляються з пам'яті після переходу до іншої проблеми, тож після повернення основну позицію слід "
+     L"проаналізувати знову, щоб інші ходи оцінювалися ефективно). Кількість добирається за обладнанням "
+     L"(процесорами та їхніми ядрами); рушій може примусово взяти більше потоків, коли це обіцяє швидший "
+     L"аналіз."},
+    {OptHelpLevels,
+     L"Liczba poziomów wielowątkowości - czyli ile pierwszych ruchów białych będzie analizowanych w wielu "
+     L"wątkach. 1 oznacza wątki tylko dla pierwszego ruchu białych, 2 również dla drugiego; typowe 4^2 daje "
+     L"do 16 wątków naraz. Domyślnie 1 poziom przy najwyżej 4 procesorach lub rdzeniach, w przeciwnym razie "
+     L"2; silnik może wymusić tę liczbę w szczególnych pozycjach.",
+     L"Number of levels of multithreading - which means how many of the first moves of white will be analyzed in "
+     L"multiple threads. 1 means threads only for the first move of white, 2 also for the second one; the typical 4^2 "
+     L"gives up to 16 threads at once. The default is 1 level with at most 4 processors or cores, 2 otherwise; the "
+     L"engine may force the number in special positions.",
+     L"Кількість рівнів багатопотоковості - тобто скільки перших ходів білих аналізуватиметься в кількох "
+     L"потоках. 1 означає потоки лише для першого ходу білих, 2 - також для другого; типові 4^2 дають до 16 "
+     L"потоків одночасно. Типово 1 рівень, якщо процесорів або ядер щонайбільше 4, інакше 2; рушій може "
+     L"примусово встановити цю кількість в особливих позиціях."},
+    {OptHelpMode,
+     L"* Tryb bezpieczny oznacza, że powtórzenie pozycji nie spowoduje dodania tej pozycji do rejestru "
+     L"tymczasowego pozycji, w których mat jest wątpliwy. Tryb szybki to niejawna heurystyka (nigdy nie "
+     L"rozluźniana i wyłączona w przebiegu bez heurystyk), która dodaje każdą pozycję po powtórzeniu do "
+     L"rejestru pozycji wątpliwych. Silnik wymusza tryb bezpieczny w niektórych pozycjach. Tryb szybki może "
+     L"przeoczyć rozwiązanie w przebiegu z heurystykami, nigdy w końcowym przebiegu bez nich.",
+     L"* Safe mode means that position repetition will not trigger adding this position to temporary register of "
+     L"positions in which checkmate is doubtful. Quick mode is an implicit heuristic (never relaxed, and off in the "
+     L"pass without heuristics) that adds every position after a repetition to the register of doubtful positions. "
+     L"The engine forces safe mode in some positions. Quick mode may overlook a solution in a run with heuristics, "
+     L"never in the final run without them.",
+     L"* Безпечний режим означає, що повторення позиції не призведе до додавання цієї позиції до "
+     L"тимчасового реєстру позицій, у яких мат сумнівний. Швидкий режим - це неявна евристика (ніколи не "
+     L"послаблюється і вимкнена в проході без евристики), яка додає кожну позицію після повторення до "
+     L"реєстру сумнівних позицій. Рушій примусово вмикає безпечний режим у деяких позиціях. Швидкий режим "
+     L"може пропустити розв'язок у проході з евристикою, але ніколи - в останньому проході без неї."},
+    {OptHelpScheduler,
+     L"Scheduler to mechanizm \"żonglowania\" wątkami (przełączania między wątkami), który w ten sposób "
+     L"rozszerza zwykłe możliwości wielowątkowości. Działa dla ruchów białych poza poziomami "
+     L"wielowątkowości (domyślnie do 8. ruchu). Domyślnie 6 poziomów, najwyżej 9. Jest wyłączony w "
+     L"przebiegach z heurystyką FindForcedMate, dopóki ta heurystyka nie zostanie rozluźniona. Narusza "
+     L"liniowość logu ruchów i wyświetlania postępu, a niektóre pozycje są rozwiązywane szybciej bez niego.",
+     L"Scheduler is a mechanism to 'juggle' threads (switch between threads) and this way it extends the standard "
+     L"multithreading capabilities. It works for the moves of white beyond the multithreading levels (up to the 8th "
+     L"move by default). The default is 6 levels, at most 9. It is off in passes with the FindForcedMate heuristic "
+     L"until that heuristic is relaxed. It breaks the linearity of the moves log and of the progress display, and some "
+     L"positions are solved faster without it.",
+     L"Планувальник - це механізм \"жонглювання\" потоками (перемикання між потоками), який так розширює "
+     L"звичайні можливості багатопотоковості. Він працює для ходів білих поза рівнями багатопотоковості "
+     L"(типово до 8-го ходу). Типово 6 рівнів, щонайбільше 9. Він вимкнений у проходах з евристикою "
+     L"FindForcedMate, доки цю евристику не буде послаблено. Він порушує лінійність журналу ходів і показу "
+     L"перебігу, а деякі позиції розв'язуються швидше без нього."},
+    {OptHelpCustomScheduler,
+     L"Własny scheduler to możliwość użycia schedulera w szczególnych pozycjach poza zakresem wyznaczonym "
+     L"przez poziomy schedulera. Ta opcja powinna być włączona (można ją wyłączyć, gdy trzeba zwiększyć "
+     L"stabilność)",
+     L"Custom scheduler is a possibility to use the scheduler in specific positions outside the range defined by "
+     L"scheduler levels. This option should be on (it may be off when in need to increase stability)",
+     L"Індивідуальний планувальник - це можливість використовувати планувальник в особливих позиціях поза "
+     L"діапазоном, визначеним рівнями планувальника. Цей параметр має бути ввімкнений (його можна вимкнути, "
+     L"коли потрібно підвищити стабільність)"},
+    {OptHelpTempRatio,
+     L"To pole zawiera procent pamięci RAM, jaki mogą zająć dane tymczasowe (rozwiązane podproblemy) "
+     L"aktualnie rozwiązywanego problemu. Po jego przekroczeniu usuwane są rozwiązania najprostszych "
+     L"pozycji (zwykle #2). Przy kilku instancjach programu lub kilku problemach rozwiązywanych naraz "
+     L"wartość należy zmniejszyć.",
+     L"This field contains percentage ratio that specifies how much RAM can be occupied by temporary data (solved "
+     L"subproblems) of currently solved problem. Beyond it the solutions of the simplest positions (usually #2) are "
+     L"removed. With several instances of the program, or several problems solved at once, the value should be "
+     L"lowered.",
+     L"Це поле містить відсоток оперативної пам'яті, який можуть займати тимчасові дані (розв'язані "
+     L"підпроблеми) проблеми, що зараз розв'язується. Понад нього видаляються розв'язки найпростіших позицій "
+     L"(зазвичай #2). Якщо запущено кілька примірників програми або кілька проблем розв'язуються одночасно, "
+     L"значення слід зменшити."},
+    {OptHelpPrecalcRatio,
+     L"To pole zawiera procent pamięci RAM, jaki mogą zająć dane prekalkulowane (tablice końcówek Nalimova) "
+     L"wczytane z dysku lokalnego. Po jego przekroczeniu usuwane są dane najdawniej używane. Program używa "
+     L"tylko własnego formatu (pliki .lz4 i .lzw w podfolderze Precalc). Przy kilku instancjach programu "
+     L"wartość należy zmniejszyć.",
+     L"This field contains percentage ratio that specifies how much RAM can be occupied by precalculated data "
+     L"(Nalimov endgame tablebases) loaded from local disk drive. Beyond it the least recently used data is removed. "
+     L"The program uses its own format only (.lz4 and .lzw files in the subfolder Precalc). With several instances of "
+     L"the program the value should be lowered.",
+     L"Це поле містить відсоток оперативної пам'яті, який можуть займати попередньо розраховані дані "
+     L"(таблиці закінчень Налимова), завантажені з локального диска. Понад нього видаляються дані, що "
+     L"найдовше не використовувалися. Програма використовує лише власний формат (файли .lz4 і .lzw у "
+     L"підтеці Precalc). Якщо запущено кілька примірників програми, значення слід зменшити."},
+    {OptHelpAutoSave,
+     L"Opcja AutoSave jest przeznaczona dla bardzo długich analiz i pozwala nie stracić częściowych danych "
+     L"rozwiązania przy awarii sprzętu lub zaniku zasilania. Zalecany jest skompresowany plik .tmpReg 256 "
+     L"MB co 4 godziny (zapis trwa około minuty). 0 MB lub 0 minut wyłącza autozapis. Po wymuszonym "
+     L"zamknięciu program znajduje plik autozapisu przy następnym uruchomieniu i proponuje wznowienie "
+     L"analizy.",
+     L"AutoSave option is meant for very long analyses and it lets prevent losing partial solution data on hardware "
+     L"failure or power outage. A 256 MB compressed .tmpReg file every 4 hours is recommended (a save takes about one "
+     L"minute). 0 MB or 0 minutes switches autosave off. After a forced shutdown the program finds the autosave file "
+     L"at the next start and offers to resume the analysis.",
+     L"Параметр AutoSave призначений для дуже довгих аналізів і дає змогу не втратити часткові дані "
+     L"розв'язку в разі збою обладнання або вимкнення живлення. Рекомендовано стиснений файл .tmpReg на 256 "
+     L"MB кожні 4 години (запис триває близько хвилини). 0 MB або 0 хвилин вимикає автозбереження. Після "
+     L"примусового завершення програма знаходить файл автозбереження під час наступного запуску й пропонує "
+     L"відновити аналіз."},
+    {OptHelpUseMainVariant,
+     L"Ta opcja ma bezpośredni wpływ na sposób analizy pozycji przez silnik: ruchy wariantu zapisanego jako "
+     L"\"Wariant główny\" będą traktowane jako wskazówka dla silnika, jak sortować ruchy - ruchy białych z "
+     L"tego wariantu będą sortowane jako najlepsze. Może to znacznie przyspieszyć rozwiązywanie.",
+     L"This option has a direct effect on how engine analyzes position: moves in variant saved as 'Main variant' will "
+     L"be treated as an indication for the engine how to sort moves - white moves from this variant will be sorted as "
+     L"the best ones. It can speed up solving considerably.",
+     L"Цей параметр безпосередньо впливає на те, як рушій аналізує позицію: ходи варіанту, збереженого як "
+     L"\"Основний варіант\", сприйматимуться рушієм як підказка, як сортувати ходи - ходи білих із цього "
+     L"варіанту сортуватимуться як найкращі. Це може значно пришвидшити розв'язування."},
+    {OptHelpUsePredefined,
+     L"Predefiniowane zoptymalizowane ustawienia dla znanych kompozycji pozwalają znacznie przyspieszyć "
+     L"rozwiązywanie - ale są dostępne dla ograniczonego zbioru wielochodówek. Opcja jest zalecana. Przy "
+     L"trzecim wyborze każdy problem z predefiniowanymi ustawieniami jest oznaczony na zielono (zielona "
+     L"ramka szachownicy i opisu).",
+     L"Predefined optimized settings for known compositions let speed up solving considerably - but they are "
+     L"available for a limited set of moremover compositions. The option is recommended. With the third choice every "
+     L"problem with predefined settings is marked in green (a green border of the board and of the description).",
+     L"Заздалегідь визначені оптимізовані налаштування для відомих композицій дають змогу значно "
+     L"пришвидшити розв'язування - але вони доступні для обмеженого набору багатоходівок. Параметр "
+     L"рекомендовано. За третього вибору кожну проблему із заздалегідь визначеними налаштуваннями позначено "
+     L"зеленим (зелена рамка шахівниці та опису)."},
+    {OptHelpOnlineLevels,
+     L"Silnik może automatycznie korzystać z 7-bierkowych tablic Syzygy (choć nie w pełni nadają się one do "
+     L"oceny wielochodówek, bo ta baza zawiera tylko dane WDL/WinDrawLose), odpytując internetową bazę "
+     L"danych. Wartość to liczba poziomów pierwszych ruchów białych, których pozycje są odpytywane "
+     L"(domyślnie 1: tylko pozycja problemu, więc ruchy prowadzące do remisu lub przegranej są od razu "
+     L"pomijane). Odpowiedzi są zapisywane osobno dla każdego problemu w podfolderze SavedTmpSyzygyData.",
+     L"The engine can automatically take advantage of 7-piece Syzygy tablebases (although it is not fully suitable for "
+     L"evaluation of moremovers, since this database contains only WDL/WinDrawLose data) by quering internet database. "
+     L"The value is the number of levels of the first moves of white whose positions are queried (by default 1: only "
+     L"the position of the problem, so moves leading to a draw or a loss are skipped at once). The answers are stored "
+     L"per problem in the subfolder SavedTmpSyzygyData.",
+     L"Рушій може автоматично використовувати 7-фігурні таблиці Syzygy (хоча вони не зовсім придатні для "
+     L"оцінювання багатоходівок, бо ця база містить лише дані WDL/WinDrawLose), надсилаючи запити до "
+     L"інтернет-бази даних. Значення - це кількість рівнів перших ходів білих, позиції яких запитуються "
+     L"(типово 1: лише позиція проблеми, тож ходи, що ведуть до нічиєї чи програшу, одразу пропускаються). "
+     L"Відповіді зберігаються окремо для кожної проблеми в підтеці SavedTmpSyzygyData."},
+    {OptHelpClearRegister,
+     L"Ta opcja dotyczy tylko pierwszego ruchu analizy i pozwala wymusić ponowną analizę pozycji (wszystkie "
+     L"wewnętrzne dane tymczasowe w pamięci są usuwane). Jest przydatna głównie przy testowaniu silnika. "
+     L"Przy zwykłym używaniu ta opcja powinna być wyłączona, aby silnik mógł przyspieszyć analizę, "
+     L"korzystając ze wszystkich dostępnych informacji.",
+     L"This option applies only to first move of analysis and lets force analyzing position once again (all the "
+     L"internal temporary data in memory are removed). It is useful mainly when testing the engine. In a typical usage "
+     L"this option should be off in order to let the engine speed up analysis by using all the available information.",
+     L"Цей параметр стосується лише першого ходу аналізу й дає змогу примусово проаналізувати позицію "
+     L"заново (усі внутрішні тимчасові дані в пам'яті видаляються). Він корисний переважно під час "
+     L"тестування рушія. За звичайного використання цей параметр має бути вимкнений, щоб рушій міг "
+     L"пришвидшити аналіз, використовуючи всю доступну інформацію."},
+    {OptHelpPromptHeuristics,
+     L"Ta opcja, gdy jest włączona, powoduje wyświetlenie okna wyboru heurystyk przy każdym rozpoczęciu "
+     L"szukania mata (główny problem/pierwszy ruch). Gdy ta opcja jest wyłączona, okno wyboru heurystyk "
+     L"pojawi się tylko wtedy, gdy użytkownik przytrzyma klawisz Ctrl, klikając przycisk Start.",
+     L"This option, when set on, causes to display heuristics selection dialog any time a search for mate (main "
+     L"problem/first move) is started. When this option is off, heuristics selection dialog will appear only when user "
+     L"holds Ctrl key while clicking Start button.",
+     L"Цей параметр, коли ввімкнений, показує вікно вибору евристики щоразу, коли починається пошук мату "
+     L"(основна проблема/перший хід). Коли цей параметр вимкнений, вікно вибору евристики з'явиться лише "
+     L"тоді, коли користувач утримує клавішу Ctrl, натискаючи кнопку Старт."},
+    {OptHelpShowMainVariant,
+     L"Ta opcja zwykle powinna być włączona. Jest jednak jeden wyjątek: jeśli użytkownik chce sam szukać "
+     L"rozwiązania, automatycznie wyświetlany wariant główny (zwykle zawierający rozwiązanie) może zdradzić "
+     L"rozwiązanie (wtedy lepiej tę opcję wyłączyć)",
+     L"This option should usually be set on. However there is one exception: if some user would like to seek "
+     L"solution(s) by himself/herself, automatically displayed main variant (usually containing solution) may be a "
+     L"spoiler (in such case this option should better be off)",
+     L"Цей параметр зазвичай має бути ввімкнений. Проте є один виняток: якщо користувач хоче шукати "
+     L"розв'язок самостійно, автоматично показаний головний варіант (який зазвичай містить розв'язок) може "
+     L"його видати (у такому разі краще вимкнути цей параметр)"},
+    {OptHelpLogMoves,
+     L"Włączanie tej opcji nie jest zalecane i należy jej używać ostrożnie: powoduje zapis pliku logu "
+     L"(jednego pliku logu dla każdego wątku analizy). Logi spowalniają analizę i bardzo się rozrastają; "
+     L"może w nich brakować kilku ostatnich ruchów przed matem i wariantów wziętych z rejestru "
+     L"tymczasowego; po każdym ruchu następuje id jego pozycji. Scheduler powinien być wyłączony (0 "
+     L"poziomów schedulera, własny scheduler wyłączony).",
+     L"Setting this option on is not recommented and should be used with caution: it causes to a write log file (one "
+     L"log file for each thread of analysis). The logs slow the analysis down and grow huge; the last few moves before "
+     L"a mate and the variants taken from the temporary register may be missing; each move is followed by the id of "
+     L"its position. The scheduler should be off (0 scheduler levels, custom scheduler off).",
+     L"Вмикати цей параметр не рекомендовано, і користуватися ним слід обережно: він записує файл журналу "
+     L"(по одному файлу журналу для кожного потоку аналізу). Журнали сповільнюють аналіз і дуже "
+     L"розростаються; у них може бракувати кількох останніх ходів перед матом і варіантів, узятих із "
+     L"тимчасового реєстру; після кожного ходу стоїть id його позиції. Планувальник має бути вимкнений (0 "
+     L"рівнів планувальника, індивідуальний планувальник вимкнений)."},
+    {OptHelpMinimize,
+     L"Ta opcja pozwala dostosować zachowanie programu, gdy użytkownik kliknie przycisk Minimalizuj lub "
+     L"użyje polecenia Minimalizuj z menu systemowego. Nie: okno jest minimalizowane jak zwykle. Tak: "
+     L"program przechodzi do obszaru powiadomień. Tylko z klawiszem Ctrl: przechodzi tam tylko wtedy, gdy "
+     L"przytrzymany jest klawisz Ctrl; jest to wybór domyślny i zalecany.",
+     L"This option lets customize behaviour of program when user clicks Minimize button or uses Minimize from system "
+     L"menu. No: the window is minimized as usual. Yes: the program goes to the notification area. Only with Ctrl key: "
+     L"it goes there only when the Ctrl key is held; this is the default and recommended choice.",
+     L"Цей параметр дає змогу налаштувати поведінку програми, коли користувач натискає кнопку Згорнути або "
+     L"вибирає Згорнути в системному меню. Ні: вікно згортається, як звичайно. Так: програма переходить в "
+     L"область сповіщень. Тільки з клавішею Ctrl: вона переходить туди лише тоді, коли утримується клавіша "
+     L"Ctrl; це типовий і рекомендований вибір."},
+    {OptHelpWarn,
+     L"Ta opcja pozwala określić, czy (i jak) ostrzegać przy uruchamianiu drugiej (lub kolejnej) instancji "
+     L"programu: Nie - bez ostrzeżenia; Tak - okno komunikatu; Tylko informacja w pasku - notatka na "
+     L"pasku stanu. Dwie instancje mogą nadpisywać sobie nawzajem pliki problemów, a udziały pamięci "
+     L"zakładają jedną instancję programu.",
+     L"This option lets specify if (and how) to warn when starting a second (or further) instance of this program: No "
+     L"- no warning; Yes - a message box; Only info in status bar - a note in the status bar. Two instances can "
+     L"overwrite each other's problem files, and the memory ratios assume one instance of the program.",
+     L"Цей параметр дає змогу вказати, чи (і як) попереджати під час запуску другого (або наступного) "
+     L"примірника цієї програми: Ні - без попередження; Так - вікно повідомлення; Тільки інфо в рядку "
+     L"стану - примітка в рядку стану. Два примірники можуть перезаписувати файли проблем один одного, а "
+     L"частки пам'яті розраховано на один примірник програми."},
+    {OptHelpManual,
+     L"Ta opcja pozwala włączyć/wyłączyć możliwość ręcznej zmiany działania silnika. Domyślnie jest "
+     L"wyłączona, ponieważ pomijanie ruchów białych może ukryć rozwiązania, a pomijanie ruchów czarnych "
+     L"może dać fałszywe. Gdy jest włączona, menu kontekstowe ruchu w obszarze informacji o postępie "
+     L"oferuje \"Przejdź do analizy następnego ruchu\". Jest przeznaczona dla przebiegów "
+     L"jednowątkowych bez schedulera; przy kilku poziomach wielowątkowości nie jest dostępna dla pierwszego "
+     L"ruchu czarnych i drugiego ruchu białych.",
+     L"This options lets switch on/off possibility to manually change behaviour of the engine. It is off by default "
+     L"because skipping moves of white can hide solutions and skipping moves of black can give false ones. When it is "
+     L"on, the context menu of a move in the progress info area offers 'Skip analysis to next move'. It is meant for "
+     L"single-threaded runs without the scheduler; with several multithreading levels it is not available for the "
+     L"first move of black and the second move of white.",
+     L"Цей параметр дає змогу ввімкнути/вимкнути можливість вручну змінювати поведінку рушія. Типово він "
+     L"вимкнений, бо пропускання ходів білих може приховати розв'язки, а пропускання ходів чорних - дати "
+     L"хибні. Коли він увімкнений, контекстне меню ходу в області інформації про перебіг пропонує "
+     L"\"Перейти до аналізу наступного ходу\". Він призначений для однопотокових проходів без "
+     L"планувальника; за кількох рівнів багатопотоковості він недоступний для першого ходу чорних і другого "
+     L"ходу білих."},
+    {FindUnsolvedCriterion,
+     L"Poszukiwanie tylko nierozwiązanych problemów (rozwiązane są oznaczone znakiem książki w lewym dolnym rogu)",
+     L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)",
+     L"Пошук лише нерозв'язаних проблем (розв'язані позначено знаком книжки в лівому нижньому куті)"},
+    {FindRangeTo, L" do ", L" to ", L" до "},
+    {FindMateTo, L" do #", L" to #", L" до #"},
+    {FindPiecesRange, L"Poszukiwanie wg liczby bierek na szachownicy: od ", L"Search by num.of pieces on board: from ",
+     L"Пошук за кількістю фігур і пішаків на шахівниці: від "},
+    {FindFiguresRange, L"Poszukiwanie wg liczby figur na szachownicy: od ", L"Search by num.of figures on board: from ",
+     L"Пошук за кількістю фігур на шахівниці: від "},
+    {FindWhitePiecesRange, L"Poszukiwanie wg liczby białych bierek na szachownicy: od ",
+     L"Search by num.of white pieces on board: from ", L"Пошук за кількістю білих фігур і пішаків на шахівниці: від "},
+    {FindBlackPiecesRange, L"Poszukiwanie wg liczby czarnych bierek na szachownicy: od ",
+     L"Search by num.of black pieces on board: from ", L"Пошук за кількістю чорних фігур і пішаків на шахівниці: від "},
+    {FindWhiteFiguresRange, L"Poszukiwanie wg liczby białych figur na szachownicy: od ",
+     L"Search by num.of white figures on board: from ", L"Пошук за кількістю білих фігур на шахівниці: від "},
+    {FindBlackFiguresRange, L"Poszukiwanie wg liczby czarnych figur na szachownicy: od ",
+     L"Search by num.of black figures on board: from ", L"Пошук за кількістю чорних фігур на шахівниці: від "},
+    {FindMajorRange, L"Poszukiwanie wg liczby figur ciężkich na szachownicy: od ",
+     L"Search by num.of major figures on board: from ", L"Пошук за кількістю важких фігур на шахівниці: від "},
+    {FindWhiteMajorRange, L"Poszukiwanie wg liczby białych figur ciężkich na szachownicy: od ",
+     L"Search by num.of white major figures on board: from ", L"Пошук за кількістю білих важких фігур на шахівниці: від "},
+    {FindBlackMajorRange, L"Poszukiwanie wg liczby czarnych figur ciężkich na szachownicy: od ",
+     L"Search by num.of black major figures on board: from ", L"Пошук за кількістю чорних важких фігур на шахівниці: від "},
+    {FindPawnsRange, L"Poszukiwanie wg liczby pionków na szachownicy: od ", L"Search by num.of pawns on board: from ",
+     L"Пошук за кількістю пішаків на шахівниці: від "},
+    {FindWhitePawnsRange, L"Poszukiwanie wg liczby białych pionków na szachownicy: od ",
+     L"Search by num.of white pawns on board: from ", L"Пошук за кількістю білих пішаків на шахівниці: від "},
+    {FindBlackPawnsRange, L"Poszukiwanie wg liczby czarnych pionków na szachownicy: od ",
+     L"Search by num.of black pawns on board: from ", L"Пошук за кількістю чорних пішаків на шахівниці: від "},
+    {FindHeuristicsCriterion, L"Poszukiwanie wg następujących heurystyk:", L"Search by the following heuristics:",
+     L"Пошук за такою евристикою:"},
+    {FindForcedSafeModeCriterion, L"Poszukiwanie tylko pozycji z wymuszonym trybem SafeMode",
+     L"Search positions with forced SafeMode only", L"Пошук лише позицій із примусовим режимом SafeMode"},
+    {HeurItemWithExceptions, L" z wyjątkami", L" with exceptions", L" з винятками"},
+    {HeurItemWithoutOthers, L" bez innych heurystyk", L" without other heuristics", L" без іншої евристики"},
+    {HeurItemWithOthers, L" z innymi heurystykami", L" with other heuristics", L" з іншою евристикою"},
+    {HeurItemPartiallyWithOthers, L" częściowo z innymi heurystykami", L" partially with other heuristics",
+     L" частково з іншою евристикою"},
+    {RecoveryClosedForcibly,
+     L"Ostatnia analiza programu została chyba przerwana w sposób wymuszony.\n\nCzęściowe dane rozwiązania są "
+     L"dostępne w pliku\n%s\n(możesz je wczytać poleceniem menu '%s' i wznowić analizę)\n\n",
+     L"The last program analysis seems to have been closed forcibly.\n\nPartial solution data is available in file\n%s\n"
+     L"(you can load it using menu '%s' and restart analysis)\n\n",
+     L"Останній аналіз програми, схоже, було примусово перервано.\n\nЧасткові дані розв'язку доступні у файлі\n%s\n"
+     L"(їх можна завантажити командою меню '%s' і відновити аналіз)\n\n"},
+    {RecoveryDeleteNote,
+     L"Jeśli te dane nie są potrzebne, możesz ręcznie usunąć ten plik, aby ta informacja już się nie pojawiała.",
+     L"If this data is not needed, you can delete this file manually to prevent displaying this information again.",
+     L"Якщо ці дані не потрібні, цей файл можна видалити вручну, щоб це повідомлення більше не з'являлося."},
+    {RecoveryResumeQuestion, L"Czy chcesz użyć ich automatycznie i wznowić przerwaną analizę?",
+     L"Do you want to use it automatically and resume interrupted analysis?",
+     L"Бажаєте використати їх автоматично й відновити перерваний аналіз?"},
+    {NoSolutionNoteHead, L"\n\nUwaga:\n", L"\n\nNote:\n", L"\n\nПримітка:\n"},
+    {NoSolutionNoteOnePass,
+     L"\t* był tylko jeden przebieg z heurystykami (rozluźnianie heurystyk zostało wyłączone na życzenie użytkownika)\n",
+     L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by user's request)\n",
+     L"\t* був лише один прохід з евристикою (послаблення евристики вимкнено на прохання користувача)\n"},
+    {NoSolutionNoteNoFinalPass, L"\t* przebieg bez heurystyk został pominięty (na życzenie użytkownika)\n",
+     L"\t* pass without heuristics has been skipped (on user's request)\n",
+     L"\t* прохід без евристики пропущено (на прохання користувача)\n"},
+    {ThreadFailedText, L"Wątek rozwiązujący problem %s. \"%s\" zakończył się błędem:\n\n",
+     L"Thread solving problem %s. \"%s\" completed with error:\n\n",
+     L"Потік, що розв'язував проблему %s. \"%s\", завершився з помилкою:\n\n"},
+    {ThreadFailedCaption, L"Wątek rozwiązujący problem %s zakończył się błędem.",
+     L"Thread solving problem %s completed with error.", L"Потік, що розв'язував проблему %s, завершився з помилкою."},
+    {RemoteNoticeFrom, L"Wiadomość otrzymana z %s", L"Message received from %s", L"Повідомлення отримано з %s"},
+    {MateDoubtfulYes, L"Wątpliwy", L"Doubtful", L"Сумнівний"},
+    {MateDoubtfulCaption, L"Czy mat jest wątpliwy", L"IsMateDoubtful", L"Чи мат сумнівний"},
+    {TableInUse, L" w użyciu: %s", L" AllocCount=%s", L" використовується: %s"},
+    {TableLastUse, L" ostatnie użycie %s s temu", L" LastAccess %s sec(s). ago", L" останнє використання %s с тому"},
 }};
 
 constexpr bool RowsInIdOrder() {

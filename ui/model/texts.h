@@ -67,7 +67,7 @@ enum class TText : std::uint16_t {
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, SaveMovesAsMainVariantMenu, SaveMovesAsVariantMenu, AnimateMainVariantBarMenu,
     StopVariantAnimationMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
+    DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, RankingStoppedLongestReplies, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes,
     LanguageDuringRegression, NavigationDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
@@ -131,7 +131,45 @@ enum class TText : std::uint16_t {
     HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
+    WrongCopyMadeAgain,
     HeurZugzwangMovesEmpty,
+    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
+    // beside a percentage field of the options dialog, while the user types what OK will refuse
+    OptTypedTempRatioRefused, OptTypedPrecalcRatioRefused,
+    HeurKeyLineEmpty, ShiftedOffBoard, NoProblemOfNumber, NotAProblemNumber, NoVariantNameTyped,
+    // the statistics lines of a register file's load
+    TmpRegStatsTotal, TmpRegStatsRange, TmpRegStatsMate, TmpRegStatsNoMate, TmpRegStatsDoubtful, TmpRegStatsNotDoubtful,
+    // paste by index: an index the table does not have (TextWith: the index, the last index)
+    IndexPastTableEnd, IndexHoldsNoPosition,
+    // the verification of precalculated data: its progress, its end and its notices (TextWith)
+    VerificationProgress, CancelledByUser, CheckNoMemoryForSecondPass, CheckTooManyThreads, CheckCannotUpdate,
+    ValuesRepaired, CopyMadeAgainFromRepaired, CopyRemovedUntilVerified,
+    // a generation that cannot go on, and a copy made again after it (TextWith: the file)
+    GenerationSaveMarkerExists, CopyMadeAgainAfterManifest,
+    // the sort indications dialog: its caption and its lines of help
+    SortIndicationsCaption, SortSyntaxLine, SortSeparatorLine, SortWorstLine, SortNotCapturedLine, SortNoCaptureLine,
+    SortMoveNumberLine,
+    // the About window's lines of the program (TextWith: the version, the bitness, the build's date and time)
+    AboutProgramLine, AboutVersionLine, AboutImageBy,
+    // the help balloons of the options dialog
+    OptHelpThreads, OptHelpLevels, OptHelpMode, OptHelpScheduler, OptHelpCustomScheduler, OptHelpTempRatio, OptHelpPrecalcRatio, OptHelpAutoSave, OptHelpUseMainVariant, OptHelpUsePredefined, OptHelpOnlineLevels, OptHelpClearRegister, OptHelpPromptHeuristics, OptHelpShowMainVariant, OptHelpLogMoves, OptHelpMinimize, OptHelpWarn, OptHelpManual,
+    // the problem search's criteria English once in every language, and the forms of a heuristic in the find dialog's list
+    FindUnsolvedCriterion, FindRangeTo, FindMateTo, FindPiecesRange, FindFiguresRange, FindWhitePiecesRange,
+    FindBlackPiecesRange, FindWhiteFiguresRange, FindBlackFiguresRange, FindMajorRange, FindWhiteMajorRange,
+    FindBlackMajorRange, FindPawnsRange, FindWhitePawnsRange, FindBlackPawnsRange, FindHeuristicsCriterion,
+    FindForcedSafeModeCriterion, HeurItemWithExceptions, HeurItemWithoutOthers, HeurItemWithOthers,
+    HeurItemPartiallyWithOthers,
+    // the offer of an analysis cut off (TextWith: the register file, the menu path)
+    RecoveryClosedForcibly, RecoveryDeleteNote, RecoveryResumeQuestion,
+    // the notes of a "no solution" no exhaustive pass stands behind
+    NoSolutionNoteHead, NoSolutionNoteOnePass, NoSolutionNoteNoFinalPass,
+    // a run left behind that failed (TextWith: the problem's number, its description), a shift's
+    // men off the board, a remote notice's caption (TextWith: the server)
+    ThreadFailedText, ThreadFailedCaption, RemoteNoticeFrom,
+    // the doubtful-mate report's answer and caption
+    MateDoubtfulYes, MateDoubtfulCaption,
+    // the global register's status: a loaded table's users, or its last use (TextWith: the count, the seconds)
+    TableInUse, TableLastUse,
     Count
 };
 

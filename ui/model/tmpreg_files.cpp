@@ -1,23 +1,24 @@
 #include "ui/model/tmpreg_files.h"
 
-#include <cwctype>
 
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "registers/temporary/register_phrases.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
-std::wstring TmpRegStatsText(const TTmpRegLoadStats& s) {
-    std::wstring t = L"Total number of positions: " + std::to_wstring(s.m_nItems);
-    t += L"\n#n range: #" + std::to_wstring(s.m_nSmallest / 2 + 1) + L"-#" + std::to_wstring(s.m_nLargest / 2 + 1);
-    t += L"\nTotal number of 'mate' positions: " + std::to_wstring(s.m_nMainMate);
-    t += L"\nTotal number of 'no mate' positions: " + std::to_wstring(s.m_nMainNoMate);
-    t += L"\nTotal number of 'mate doubtful' positions: " + std::to_wstring(s.m_nSubNoMate);
-    t += L"\nTotal number of 'mate not doubtful' positions: " + std::to_wstring(s.m_nSubMate);
+std::wstring TmpRegStatsText(const TTmpRegLoadStats& s, int nLanguage) {
+    const auto n = [](std::uint64_t i) { return std::to_wstring(i); };
+    std::wstring t = Text(TText::TmpRegStatsTotal, nLanguage) + n(s.m_nItems);
+    t += L"\n" + Text(TText::TmpRegStatsRange, nLanguage) + n(s.m_nSmallest / 2 + 1) + L"-#" + n(s.m_nLargest / 2 + 1);
+    t += L"\n" + Text(TText::TmpRegStatsMate, nLanguage) + n(s.m_nMainMate);
+    t += L"\n" + Text(TText::TmpRegStatsNoMate, nLanguage) + n(s.m_nMainNoMate);
+    t += L"\n" + Text(TText::TmpRegStatsDoubtful, nLanguage) + n(s.m_nSubNoMate);
+    t += L"\n" + Text(TText::TmpRegStatsNotDoubtful, nLanguage) + n(s.m_nSubMate);
     return t;
 }
 
@@ -49,11 +50,11 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
                                   sWhat.rfind("Error allocating memory", 0) != 0;
         if (bNotRegister) {
             r.m_sText += L"\n\n" + Text(TText::TmpRegNotARegisterFile, nLanguage);
-            if (!e.Detail().empty()) r.m_sText += L" (" + platform::Utf8ToWide(e.Detail()) + L")";
+            if (!e.Detail().empty()) r.m_sText += L" (" + RegisterReasonText(e.Detail(), nLanguage) + L")";
             return r;
         }
-        if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(sWhat);
-        if (!e.Detail().empty()) r.m_sText += L"\n(" + platform::Utf8ToWide(e.Detail()) + L")";
+        if (!bOpenFailed) r.m_sText += L"\n\n" + RegisterReasonText(sWhat, nLanguage);
+        if (!e.Detail().empty()) r.m_sText += L"\n(" + RegisterReasonText(e.Detail(), nLanguage) + L")";
         return r;
     }
     r.m_bLoaded = true;
@@ -72,7 +73,7 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         r.m_bShow = true;
         r.m_sText += L"\n\n" + Text(TText::TmpRegNoChecksum, nLanguage);
     }
-    r.m_sText += L"\n\n" + TmpRegStatsText(stats);
+    r.m_sText += L"\n\n" + TmpRegStatsText(stats, nLanguage);
     if (stats.m_nMainMateNotTaken != 0)
         r.m_sText += L"\n" + Text(TText::TmpRegMatesNotTaken, nLanguage);
     // What the register could not keep is lost to the next save too: said, with the warning icon.
@@ -86,18 +87,21 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     return r;
 }
 
-std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {
-    std::size_t i = 0;
-    const std::wstring s = sField.substr(0, 1022);
-    while (i < s.size() && std::iswspace(s[i])) ++i;
-    long long n = 0;
-    bool bDigits = false;
-    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
-        n = std::min<long long>(n * 10 + (s[i] - L'0'), 0x7FFFFFFF);
-        bDigits = true;
-    }
-    if (!bDigits || n <= 0) return std::nullopt;
-    return int(n);
+std::optional<std::uint32_t> ReadSaveSizeMB(const std::wstring& sField) {
+    const TSaveSizeRead read = ReadRegisterSaveMiB(platform::WideToUtf8(sField));
+    if (read.m_eReading != TSaveSizeReading::Taken) return std::nullopt;
+    return read.m_nMiB;
+}
+
+std::wstring SaveSizeRefusedText(const std::wstring& sField, int nLanguage) {
+    std::wstring sShown = sField;
+    if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
+    const std::wstring sRange = L"min=" + std::to_wstring(kLeastRegisterSaveMiB) + L", max=" + std::to_wstring(kMostRegisterSaveMiB);
+    return SelectLangText(nLanguage, L"Niepoprawny oczekiwany maksymalny rozmiar pliku \"" + sShown + L"\" (liczba całkowita MB, " +
+                              sRange + L").",
+                          L"Invalid expected maximum file size \"" + sShown + L"\" (a whole number of MB, " + sRange + L").",
+                          L"Недійсний очікуваний максимальний розмір файлу \"" + sShown + L"\" (ціле число МБ, " + sRange +
+                              L").");
 }
 
 }  // namespace tarnwick::ui

@@ -17,8 +17,8 @@ class TChessProblem;
 
 namespace tarnwick::ui {
 
-// The statistics lines of a load (no line break after the last).
-[[nodiscard]] std::wstring TmpRegStatsText(const TTmpRegLoadStats& s);
+// The statistics lines of a load in the language of nLanguage (no line break after the last).
+[[nodiscard]] std::wstring TmpRegStatsText(const TTmpRegLoadStats& s, int nLanguage);
 
 // The outcome of a load as the user is told it.
 struct TTmpRegLoadReport {
@@ -33,7 +33,11 @@ struct TTmpRegLoadReport {
 [[nodiscard]] TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path,
                                                        bool bSilent);
 
-// The save dialog's size field: the leading number after blanks, accepted when above 0.
-[[nodiscard]] std::optional<int> ReadSaveSizeMB(const std::wstring& sField);
+// The save dialog's size field, read as the command line reads "register save --mb"
+// (ReadRegisterSaveMiB): nullopt when refused.
+[[nodiscard]] std::optional<std::uint32_t> ReadSaveSizeMB(const std::wstring& sField);
+// Why the field was refused, with what was typed and the range, as the options dialog says a
+// value it refuses.
+[[nodiscard]] std::wstring SaveSizeRefusedText(const std::wstring& sField, int nLanguage);
 
 }  // namespace tarnwick::ui

@@ -1,6 +1,7 @@
 #include "ui/model/unsaved_recovery.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -8,6 +9,7 @@
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/text_utils.h"
+#include "tables/sha256.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -40,39 +42,159 @@ std::wstring UnescapeLine(const std::wstring& s) {
     return out;
 }
 
+// A file named relative to the working folder of the set's writer, as this process names it: in
+// another working folder, the writer's folder goes before it.
+std::wstring InWorkingFolderOf(const std::filesystem::path& ini, const std::wstring& sName) {
+    const std::filesystem::path folder = platform::PathOf(UnescapeLine(platform::ReadIniString(ini, kSection, L"Folder")));
+    if (sName.empty() || !platform::PathOf(sName).is_relative() || !folder.is_absolute()) return sName;
+    std::error_code ec;
+    if (folder == std::filesystem::current_path(ec)) return sName;
+    return platform::PathFromBytes((folder / platform::PathOf(sName)).string());
+}
+
+// A 64-bit value of the ini (a size, a time); nDefault when missing or not a number.
+std::int64_t ReadIniInt64(const std::filesystem::path& ini, const std::wstring& sKey, std::int64_t nDefault) {
+    const std::optional<std::wstring> os = platform::FindIniValue(ini, kSection, sKey);
+    if (!os || os->empty()) return nDefault;
+    try {
+        std::size_t nUsed = 0;
+        const long long n = std::stoll(*os, &nUsed);
+        return nUsed == os->size() ? std::int64_t(n) : nDefault;
+    } catch (...) {
+        return nDefault;
+    }
+}
+
+std::string SeenKeys(const std::vector<TKeptFileState>& vFiles) {
+    std::string s = "Seen=" + std::to_string(vFiles.size()) + "\n";
+    for (std::size_t i = 0; i < vFiles.size(); ++i) {
+        const TKeptFileState& f = vFiles[i];
+        const std::string n = "Seen" + std::to_string(i);
+        s += n + "=\"" + EscapeLine(platform::WideToUtf8(f.m_sName)) + "\"\n" + n + "Exists=" + (f.m_bExists ? "1" : "0") +
+             "\n" + n + "Size=" + std::to_string(f.m_nSize) + "\n" + n + "Time=" + std::to_string(f.m_nModifiedNs) + "\n" + n +
+             "Digest=" + f.m_sDigest + "\n" + n + "Changed=" + (f.m_bChangedOutside ? "1" : "0") + "\n";
+    }
+    return s;
+}
+
+std::optional<std::vector<TKeptFileState>> ReadSeenKeys(const std::filesystem::path& ini) {
+    const int nFiles = platform::ReadIniInt(ini, kSection, L"Seen", -1);
+    if (nFiles < 0 || nFiles > 2) return std::nullopt;
+    std::vector<TKeptFileState> v;
+    for (int i = 0; i < nFiles; ++i) {
+        const std::wstring n = L"Seen" + std::to_wstring(i);
+        const std::optional<std::wstring> osName = platform::FindIniValue(ini, kSection, n);
+        if (!osName) return std::nullopt;
+        TKeptFileState f;
+        f.m_sName = InWorkingFolderOf(ini, UnescapeLine(*osName));
+        f.m_bExists = platform::ReadIniInt(ini, kSection, n + L"Exists", 0) != 0;
+        f.m_nSize = std::uint64_t(std::max<std::int64_t>(0, ReadIniInt64(ini, n + L"Size", 0)));
+        f.m_nModifiedNs = ReadIniInt64(ini, n + L"Time", 0);
+        f.m_sDigest = platform::WideToUtf8(platform::ReadIniString(ini, kSection, n + L"Digest"));
+        // A state not known for sure is one a save asks about.
+        f.m_bChangedOutside = platform::ReadIniInt(ini, kSection, n + L"Changed", 1) != 0;
+        v.push_back(std::move(f));
+    }
+    return v;
+}
+
+std::string PositionsValue(const std::map<std::int32_t, std::string>& mapPositions) {
+    std::string s;
+    for (const auto& [nId, sPlacement] : mapPositions) s += (s.empty() ? "" : ",") + std::to_string(nId) + " " + sPlacement;
+    return s;
+}
+
+std::map<std::int32_t, std::string> ReadPositions(const std::filesystem::path& ini) {
+    std::map<std::int32_t, std::string> map;
+    const std::string s = platform::WideToUtf8(platform::ReadIniString(ini, kSection, L"Positions"));
+    std::size_t nAt = 0;
+    while (nAt < s.size()) {
+        std::size_t nEnd = s.find(',', nAt);
+        if (nEnd == std::string::npos) nEnd = s.size();
+        const std::string sItem = s.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        const std::size_t nBlank = sItem.find(' ');
+        if (nBlank == std::string::npos) continue;
+        try {
+            map[std::int32_t(std::stol(sItem.substr(0, nBlank)))] = sItem.substr(nBlank + 1);
+        } catch (...) {
+        }
+    }
+    return map;
+}
+
 }  // namespace
+
+TKeptFileState KeptFileStateOf(const std::wstring& sName, bool bChangedOutside) {
+    TKeptFileState f;
+    f.m_sName = sName;
+    f.m_bChangedOutside = bChangedOutside;
+    const std::filesystem::path path = platform::PathOf(sName);
+    const platform::TFileStamp stamp = platform::StampOf(path);
+    f.m_bExists = stamp.m_identity.m_bExists;
+    if (!f.m_bExists) return f;
+    f.m_nSize = stamp.m_nSize;
+    f.m_nModifiedNs = stamp.m_nModifiedNs;
+    f.m_sDigest = tables::Sha256OfFile(path).value_or(std::string());
+    return f;
+}
+
+bool ChangedSinceKept(const TKeptFileState& kept) {
+    if (kept.m_bChangedOutside) return true;
+    const platform::TFileStamp now = platform::StampOf(platform::PathOf(kept.m_sName));
+    if (now.m_identity.m_bExists != kept.m_bExists) return true;
+    if (!kept.m_bExists) return false;
+    if (now.m_nSize != kept.m_nSize || kept.m_sDigest.empty()) return true;
+    // The same bytes under another time (a copy put back, an editor that saved nothing new) are
+    // the file the changes were made on.
+    const std::optional<std::string> osDigest = tables::Sha256OfFile(platform::PathOf(kept.m_sName));
+    return !osDigest || *osDigest != kept.m_sDigest;
+}
 
 std::filesystem::path UnsavedSetProblemsOfThisProcess(const std::filesystem::path& folder) {
     return folder / (std::string(kPrefix) + std::to_string(platform::GetCurrentProcessId()) + ".cp");
 }
 
-bool WriteUnsavedSet(const std::filesystem::path& folder, const std::wstring& sFile, const std::string& sText,
-                     int nProblems, int nChanged, std::int32_t nCurrent, bool bWhole, std::string& sError) {
+bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set, const std::string& sText,
+                     std::string& sError) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path path = UnsavedSetProblemsOfThisProcess(folder);
     if (!platform::WriteFileReplacing(path, sText, sError)) return false;
     // A value in quotes keeps its blanks at either end.
-    const std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(platform::WideToUtf8(sFile)) + "\"\nProblems=" +
-                             std::to_string(nProblems) + "\nChanged=" + std::to_string(nChanged) + "\nCurrent=" + std::to_string(nCurrent) +
-                             "\nWhole=" + (bWhole ? "1" : "0") +
-                             "\nProcessId=" + std::to_string(platform::GetCurrentProcessId()) + "\n";
-    return platform::WriteFileReplacing(path.replace_extension(".ini"), sIni, sError);
+    std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(platform::WideToUtf8(set.m_sFile)) + "\"\nProblems=" +
+                       std::to_string(set.m_nProblems) + "\nChanged=" + std::to_string(set.m_nChanged) +
+                       "\nCurrent=" + std::to_string(set.m_nCurrent) + "\nWhole=" + (set.m_bWhole ? "1" : "0") +
+                       "\nNew=" + (set.m_bNew ? "1" : "0") +
+                       "\nProcessId=" + std::to_string(platform::GetCurrentProcessId()) + "\n";
+    // A file named relative to the working folder: a start in another folder (a set in the user's
+    // data folder is found from any) takes it from this one.
+    std::filesystem::path working = std::filesystem::current_path(ec);
+    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::WideToUtf8(platform::PathFromBytes(working.string()))) + "\"\n";
+    if (set.m_ovFiles) sIni += SeenKeys(*set.m_ovFiles);
+    if (!set.m_mapPositions.empty()) sIni += "Positions=" + PositionsValue(set.m_mapPositions) + "\n";
+    if (platform::WriteFileReplacing(path.replace_extension(".ini"), sIni, sError)) return true;
+    // Problems without their ini are no set: they would only sit there.
+    std::filesystem::remove(UnsavedSetProblemsOfThisProcess(folder), ec);
+    return false;
 }
 
-std::optional<TUnsavedSet> FindUnsavedSet(const std::filesystem::path& folder) {
-    std::error_code ec;
+std::optional<TUnsavedSet> FindUnsavedSet(const std::vector<std::filesystem::path>& vFolders) {
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> vInis;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::path& p = it->path();
-        const std::string sName = p.filename().string();
-        if (sName.rfind(kPrefix, 0) != 0 || p.extension() != ".ini") continue;
-        std::error_code ecFile;
-        if (!it->is_regular_file(ecFile)) continue;
-        std::filesystem::path problems = p;
-        problems.replace_extension(".cp");
-        if (!std::filesystem::is_regular_file(problems, ecFile)) continue;
-        vInis.emplace_back(std::filesystem::last_write_time(p, ecFile), p);
+    for (const std::filesystem::path& folder : vFolders) {
+        if (folder.empty()) continue;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::filesystem::path& p = it->path();
+            const std::string sName = p.filename().string();
+            if (sName.rfind(kPrefix, 0) != 0 || p.extension() != ".ini") continue;
+            std::error_code ecFile;
+            if (!it->is_regular_file(ecFile)) continue;
+            std::filesystem::path problems = p;
+            problems.replace_extension(".cp");
+            if (!std::filesystem::is_regular_file(problems, ecFile)) continue;
+            vInis.emplace_back(std::filesystem::last_write_time(p, ecFile), p);
+        }
     }
     if (vInis.empty()) return std::nullopt;
     std::sort(vInis.begin(), vInis.end());
@@ -80,12 +202,15 @@ std::optional<TUnsavedSet> FindUnsavedSet(const std::filesystem::path& folder) {
     set.m_ini = vInis.front().second;
     set.m_problems = set.m_ini;
     set.m_problems.replace_extension(".cp");
-    set.m_sFile = UnescapeLine(platform::ReadIniString(set.m_ini, kSection, L"File"));
+    set.m_sFile = InWorkingFolderOf(set.m_ini, UnescapeLine(platform::ReadIniString(set.m_ini, kSection, L"File")));
     set.m_nProblems = std::max(1, platform::ReadIniInt(set.m_ini, kSection, L"Problems", 1));
     set.m_nCurrent = platform::ReadIniInt(set.m_ini, kSection, L"Current", -1);
     set.m_bWhole = platform::ReadIniInt(set.m_ini, kSection, L"Whole", 1) != 0;
+    set.m_bNew = !set.m_bWhole && platform::ReadIniInt(set.m_ini, kSection, L"New", 0) != 0;
     // Only the shown problem is kept unless the whole file is: then how many changed may be unknown.
     set.m_nChanged = set.m_bWhole ? std::max(-1, platform::ReadIniInt(set.m_ini, kSection, L"Changed", -1)) : 1;
+    set.m_ovFiles = ReadSeenKeys(set.m_ini);
+    set.m_mapPositions = ReadPositions(set.m_ini);
     return set;
 }
 
@@ -96,11 +221,32 @@ void RemoveUnsavedSet(const TUnsavedSet& set) {
     std::filesystem::remove(set.m_problems, ec);
 }
 
-namespace {
-
-std::wstring SetFileName(const TUnsavedSet& set) {
-    return set.m_sFile.empty() ? SelectLangText(L"(bez nazwy)", L"(no name)", L"(без назви)") : set.m_sFile;
+std::filesystem::path SetAsideUnsavedSet(const TUnsavedSet& set) {
+    std::error_code ec;
+    std::filesystem::path aside = set.m_problems;
+    // A name of its own, which no later set of a process of the same number takes.
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path p = set.m_problems;
+        p.replace_filename("NotOpened-" + set.m_problems.stem().string().substr(kPrefix.size()) +
+                           (n == 1 ? std::string() : "-" + std::to_string(n)) + ".cp");
+        if (std::filesystem::exists(p, ec)) continue;
+        std::filesystem::rename(set.m_problems, p, ec);
+        if (!ec) aside = p;
+        break;
+    }
+    std::filesystem::remove(set.m_ini, ec);
+    return aside;
 }
+
+std::filesystem::path UserDataFolder() {
+    // Only an absolute folder counts, as the data-folder rules say.
+    if (const char* sz = std::getenv("XDG_DATA_HOME"); sz && *sz == '/') return std::filesystem::path(sz) / "tarnwick";
+    if (const char* sz = std::getenv("HOME"); sz && *sz == '/')
+        return std::filesystem::path(sz) / ".local" / "share" / "tarnwick";
+    return {};
+}
+
+namespace {
 
 // How many of a whole file's problems were changed, when that is known: " (1 changed)".
 std::wstring ChangedCountNote(const TUnsavedSet& set) {
@@ -109,10 +255,84 @@ std::wstring ChangedCountNote(const TUnsavedSet& set) {
     return SelectLangText(L" (zmienione: " + n + L")", L" (" + n + L" changed)", L" (змінені: " + n + L")");
 }
 
+// The question about a set that stands for all the problems of the window: those of a file, or,
+// without one, the window's own (a save then asks for a name). One problem is said as one.
+std::wstring WholeSetQuestion(const TUnsavedSet& set, const std::wstring& sKept) {
+    const bool bOne = set.m_nProblems == 1;
+    const std::wstring n = std::to_wstring(set.m_nProblems);
+    if (set.m_sFile.empty()) {
+        if (bOne)
+            return SelectLangText(
+                L"Problem okna (nie należy do żadnego pliku) z niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                    L"\n\nCzy otworzyć go ponownie jako niezapisany (zapis zapyta o nazwę pliku)?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                L"The window's problem (it belongs to no file), with its unsaved changes, was kept in file\n" + sKept +
+                    L"\n\nDo you want to open it again, unsaved (a save asks for a file name)?\n(No deletes the kept problem.)",
+                L"Проблему вікна (вона не належить жодному файлу) з незбереженими змінами збережено у файлі\n" + sKept +
+                    L"\n\nВідкрити її знову як незбережену (збереження запитає ім'я файлу)?\n(Відповідь «Ні» видаляє збережену проблему.)");
+        return SelectLangText(
+            L"Problemy okna (" + n + L"; nie należą do żadnego pliku) z niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                L"\n\nCzy otworzyć je ponownie jako niezapisane (zapis zapyta o nazwę pliku)?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
+            L"The window's " + n + L" problems (they belong to no file), with the unsaved changes, were kept in file\n" +
+                sKept + L"\n\nDo you want to open them again, unsaved (a save asks for a file name)?\n(No deletes the kept "
+                        L"problems.)",
+            L"Проблеми вікна (" + n + L"; вони не належать жодному файлу) з незбереженими змінами збережено у файлі\n" + sKept +
+                L"\n\nВідкрити їх знову як незбережені (збереження запитає ім'я файлу)?\n(Відповідь «Ні» видаляє збережені проблеми.)");
+    }
+    if (bOne)
+        return SelectLangText(L"Jedyny problem pliku\n" + set.m_sFile + L"\nz niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                                  L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                              L"The file's one problem, with its unsaved changes, of\n" + set.m_sFile + L"\nwas kept in file\n" +
+                                  sKept + L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
+                                          L"problem.)",
+                              L"Єдину проблему файлу\n" + set.m_sFile + L"\nз незбереженими змінами збережено у файлі\n" + sKept +
+                                  L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)");
+    return SelectLangText(L"Wszystkie problemy pliku (" + n + L"), z niezapisanymi zmianami" + ChangedCountNote(set) + L",\n" +
+                              set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                              L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
+                          L"The file's " + n + L" problems, with the unsaved changes" + ChangedCountNote(set) + L", of\n" +
+                              set.m_sFile + L"\nwere kept in file\n" + sKept +
+                              L"\n\nDo you want to open them as unsaved changes of that file?\n(No deletes the kept problems.)",
+                          L"Усі проблеми файлу (" + n + L"), з незбереженими змінами" + ChangedCountNote(set) + L",\n" +
+                              set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                              L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
+}
+
+// The status line once a whole set was opened again.
+std::wstring WholeSetOpenedText(const TUnsavedSet& set) {
+    const bool bOne = set.m_nProblems == 1;
+    const std::wstring n = std::to_wstring(set.m_nProblems);
+    if (set.m_sFile.empty())
+        return bOne ? SelectLangText(L"Problem okna (nie należy do żadnego pliku) z niezapisanymi zmianami, zachowany przy "
+                                     L"zamknięciu sygnałem, jest znowu otwarty: zapis zapyta o nazwę pliku",
+                                     L"The window's problem (it belongs to no file), with its unsaved changes, kept when a stop "
+                                     L"signal closed the program, is open again: a save asks for a file name",
+                                     L"Проблему вікна (вона не належить жодному файлу) з незбереженими змінами, збережену під час "
+                                     L"закриття сигналом, знову відкрито: збереження запитає ім'я файлу")
+                    : SelectLangText(L"Problemy okna (" + n + L"; nie należą do żadnego pliku) z niezapisanymi zmianami, "
+                                     L"zachowane przy zamknięciu sygnałem, są znowu otwarte: zapis zapyta o nazwę pliku",
+                                     L"The window's " + n + L" problems (they belong to no file), with the unsaved changes, kept "
+                                     L"when a stop signal closed the program, are open again: a save asks for a file name",
+                                     L"Проблеми вікна (" + n + L"; вони не належать жодному файлу) з незбереженими змінами, "
+                                     L"збережені під час закриття сигналом, знову відкрито: збереження запитає ім'я файлу");
+    if (bOne)
+        return SelectLangText(L"Jedyny problem pliku " + set.m_sFile + L" z niezapisanymi zmianami, zachowany przy zamknięciu "
+                                  L"sygnałem, jest znowu otwarty: zapisz go lub nie",
+                              L"The file's one problem of " + set.m_sFile + L", with its unsaved changes, kept when a stop "
+                                  L"signal closed the program, is open again: save it or not",
+                              L"Єдину проблему файлу " + set.m_sFile + L" з незбереженими змінами, збережену під час закриття "
+                                  L"сигналом, знову відкрито: збережіть її або ні");
+    return SelectLangText(L"Wszystkie problemy (" + n + L") pliku " + set.m_sFile + L", z niezapisanymi zmianami" +
+                              ChangedCountNote(set) + L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
+                          L"The file's " + n + L" problems of " + set.m_sFile + L", with the unsaved changes" +
+                              ChangedCountNote(set) + L", kept when a stop signal closed the program, are open again: save them "
+                                                      L"or not",
+                          L"Усі проблеми (" + n + L") файлу " + set.m_sFile + L", з незбереженими змінами" +
+                              ChangedCountNote(set) + L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
+}
+
 }  // namespace
 
-std::wstring UnsavedSetQuestion(const TUnsavedSet& set) {
-    const std::wstring sFile = SetFileName(set);
+std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf) {
     const std::wstring sKept = set.m_problems.wstring();
     const std::wstring sHead = SelectLangText(
         L"Program został ostatnio zamknięty sygnałem systemu (wylogowanie, zatrzymanie usługi), bez pytania o "
@@ -121,41 +341,98 @@ std::wstring UnsavedSetQuestion(const TUnsavedSet& set) {
         L"ask about unsaved changes.\n\n",
         L"Програму востаннє закрито сигналом системи (вихід із сеансу, зупинка служби), без питання про "
         L"незбережені зміни.\n\n");
-    const std::wstring sTail = SelectLangText(
-        L"\nzachowano w pliku\n" + sKept +
-            L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Nie usuwa zachowane problemy.)",
-        (set.m_bWhole ? L"\nwere kept in file\n" : L"\nwas kept in file\n") + sKept +
-            (set.m_bWhole ? L"\n\nDo you want to open them as unsaved changes of that file?"
-                          : L"\n\nDo you want to open it as an unsaved change of that file?") +
-            L"\n(No deletes the kept problems.)",
-        L"\nзбережено у файлі\n" + sKept +
-            L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Ні видаляє збережені проблеми.)");
-    if (!set.m_bWhole)
-        return sHead + SelectLangText(L"Zmieniony problem pliku\n", L"The changed problem of file\n",
-                                      L"Змінену проблему файлу\n") + sFile + sTail;
-    const std::wstring n = std::to_wstring(set.m_nProblems);
+    const std::wstring sInPlaceOf =
+        pInPlaceOf && OpensAnotherFileThan(set, *pInPlaceOf)
+            ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, false, !set.m_bWhole || set.m_nProblems == 1)
+            : std::wstring();
+    if (set.m_bWhole) return sHead + WholeSetQuestion(set, sKept) + sInPlaceOf;
+    if (set.m_bNew)
+        return sHead +
+               SelectLangText(L"Nowy problem pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                                  L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                              L"A new problem of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
+                                  L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
+                                  L"problem.)",
+                              L"Нову проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                                  L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
+               sInPlaceOf;
     return sHead +
-           SelectLangText(L"Wszystkie problemy pliku (" + n + L"), z niezapisanymi zmianami" + ChangedCountNote(set) + L",\n",
-                          L"The file's " + n + L" problems, with the unsaved changes" + ChangedCountNote(set) + L", of\n",
-                          L"Усі проблеми файлу (" + n + L"), з незбереженими змінами" + ChangedCountNote(set) + L",\n") +
-           sFile + sTail;
+           SelectLangText(L"Zmieniony problem pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                              L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                          L"The changed problem of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
+                              L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept problem.)",
+                          L"Змінену проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                              L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
+           sInPlaceOf;
+}
+
+bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed) {
+    if (set.m_sFile.empty()) return true;
+    const std::filesystem::path named = platform::PathOf(sNamed), own = platform::PathOf(set.m_sFile);
+    std::error_code ec;
+    if (std::filesystem::equivalent(named, own, ec)) return false;
+    // Not both there: the names, made whole, tell.
+    return std::filesystem::weakly_canonical(named, ec) != std::filesystem::weakly_canonical(own, ec);
+}
+
+std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne) {
+    return bResume ? SelectLangText(L"\n\nTak wznawia analizę zamiast otwarcia pliku podanego w wierszu polecenia:\n" + sNamed,
+                                    L"\n\nYes resumes it in place of the file named on the command line:\n" + sNamed,
+                                    L"\n\nТак відновлює аналіз замість відкриття файлу, указаного в командному рядку:\n" + sNamed)
+           : bOne ? SelectLangText(L"\n\nTak otwiera go zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens it in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває її замість файлу, указаного в командному рядку:\n" + sNamed)
+                  : SelectLangText(L"\n\nTak otwiera je zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens them in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває їх замість файлу, указаного в командному рядку:\n" + sNamed);
+}
+
+std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume) {
+    return bResume ? SelectLangText(L"\nPlik podany w wierszu polecenia, " + sNamed +
+                                        L", nie został otwarty: w jego miejsce wznowiono przerwaną analizę (Plik > Otwórz go otwiera).",
+                                    L"\nThe file named on the command line, " + sNamed +
+                                        L", was not opened: the interrupted analysis was resumed in its place (File > Open opens it).",
+                                    L"\nФайл, указаний у командному рядку, " + sNamed +
+                                        L", не відкрито: замість нього відновлено перерваний аналіз (Файл > Відкрити відкриває його).")
+                   : SelectLangText(L"\nPlik podany w wierszu polecenia, " + sNamed +
+                                        L", nie został otwarty: w jego miejsce otwarto zachowane zmiany (Plik > Otwórz go otwiera).",
+                                    L"\nThe file named on the command line, " + sNamed +
+                                        L", was not opened: the kept changes were opened in its place (File > Open opens it).",
+                                    L"\nФайл, указаний у командному рядку, " + sNamed +
+                                        L", не відкрито: замість нього відкрито збережені зміни (Файл > Відкрити відкриває його).");
 }
 
 std::wstring UnsavedSetOpenedText(const TUnsavedSet& set) {
-    const std::wstring sFile = SetFileName(set);
-    const std::wstring sTail = SelectLangText(L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
-                                              L", kept when a stop signal closed the program, are open again: save them or not",
-                                              L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
-    if (!set.m_bWhole)
-        return SelectLangText(L"Niezapisane zmiany problemu " + std::to_wstring(set.m_nCurrent) + L" pliku " + sFile,
-                              L"The unsaved changes of problem " + std::to_wstring(set.m_nCurrent) + L" of " + sFile,
-                              L"Незбережені зміни проблеми " + std::to_wstring(set.m_nCurrent) + L" файлу " + sFile) +
-               sTail;
-    const std::wstring n = std::to_wstring(set.m_nProblems);
-    return SelectLangText(L"Wszystkie problemy (" + n + L") pliku " + sFile + L", z niezapisanymi zmianami" + ChangedCountNote(set),
-                          L"The file's " + n + L" problems of " + sFile + L", with the unsaved changes" + ChangedCountNote(set),
-                          L"Усі проблеми (" + n + L") файлу " + sFile + L", з незбереженими змінами" + ChangedCountNote(set)) +
-           sTail;
+    const std::wstring sFile = set.m_sFile.empty() ? SelectLangText(L"(bez nazwy)", L"(no name)", L"(без назви)") : set.m_sFile;
+    if (set.m_bWhole) return WholeSetOpenedText(set);
+    if (set.m_bNew)
+        return SelectLangText(L"Nowy problem pliku " + sFile + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty: "
+                                  L"zapisz go lub nie",
+                              L"A new problem of " + sFile + L", kept when a stop signal closed the program, is open "
+                                  L"again: save it or not",
+                              L"Нову проблему файлу " + sFile + L", збережену під час закриття сигналом, знову відкрито: "
+                                  L"збережіть її або ні");
+    return SelectLangText(L"Niezapisane zmiany problemu " + std::to_wstring(set.m_nCurrent) + L" pliku " + sFile +
+                              L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
+                          L"The unsaved changes of problem " + std::to_wstring(set.m_nCurrent) + L" of " + sFile +
+                              L", kept when a stop signal closed the program, are open again: save them or not",
+                          L"Незбережені зміни проблеми " + std::to_wstring(set.m_nCurrent) + L" файлу " + sFile +
+                              L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
+}
+
+std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesystem::path& kept) {
+    const std::wstring sWhyLine = sWhy.empty() ? std::wstring() : L":\n" + sWhy;
+    if (kept.empty())
+        return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine,
+                              L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine,
+                              L"Не вдалося відкрити незбережені зміни, збережені під час закриття сигналом" + sWhyLine);
+    const std::wstring sKept = platform::PathFromBytes(kept.string());
+    return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine +
+                              L"\n\nZostają w pliku\n" + sKept + L"\ni nie będą już proponowane.",
+                          L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine +
+                              L"\n\nThey stay in file\n" + sKept + L"\nand are not offered again.",
+                          L"Не вдалося відкрити незбережені зміни, збережені під час закриття сигналом" + sWhyLine +
+                              L"\n\nВони залишаються у файлі\n" + sKept + L"\nі більше не пропонуватимуться.");
 }
 
 }  // namespace tarnwick::ui

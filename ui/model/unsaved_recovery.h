@@ -1,25 +1,58 @@
 // The unsaved problems of a window that a stop signal (a logout, a service stop) ended: such a
-// quit cannot ask, so what a save would have written is kept in a set of its own, and the next
-// start offers to open it as unsaved changes of the file it belongs to.
+// quit cannot ask, so the changes a save would have written are kept in a set of their own, and
+// the next start offers to open them as unsaved changes of the file they belong to.
 //
-// Files in <base folder>/SavedTmpRegisterData/, one pair per process that kept a set (two windows
+// Files in <base folder>/SavedTmpRegisterData/, or in the user's data folder when that one cannot
+// be written (a read-only working folder); one pair per process that kept a set (two windows
 // ended by one logout keep two):
-//   Unsaved-<pid>.cp    the problems, as a save of the window would have written them
+//   Unsaved-<pid>.cp    the kept problems as the writer writes them: the changed problem alone,
+//                       or every problem of the window when the file does not hold them (it was
+//                       deleted or changed outside and not read again, or the window has none)
 //   Unsaved-<pid>.ini   section "Unsaved": File (the problem file they belong to, empty for none),
 //                       Problems (how many problems the set holds), Changed (how many of them
 //                       have changes; -1 or absent: not known), Current (the number of the
-//                       problem shown), Whole (1: the set stands for the whole file, not only the
-//                       shown problem), ProcessId
+//                       problem shown), Whole (1: the set stands for the whole file), New (1: the
+//                       kept problem is one the file does not hold, added when opened), ProcessId;
+//                       Seen (how many files a save writes) and for each, numbered from 0,
+//                       SeenN (its name), SeenNExists, SeenNSize, SeenNTime (nanoseconds),
+//                       SeenNDigest (SHA-256 of its bytes) and SeenNChanged (it held what the
+//                       window had not read): the file as it was at the signal; Folder (the
+//                       working folder then, which a relative File is taken from); Positions
+//                       ("<number> <placement>" by commas): the start positions of kept problems
+//                       that no read takes (a position half set up), which the .cp holds as the
+//                       two kings on their home squares so that the rest of the problem reads.
 // The problems are written first, then the ini: a set without its ini is no set. Both are
 // written beside their names and renamed into place.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnwick::ui {
+
+// A file a save of the kept problems would write, as it was when they were kept.
+struct TKeptFileState {
+    std::wstring m_sName;
+    bool m_bExists = false;
+    std::uint64_t m_nSize = 0;
+    std::int64_t m_nModifiedNs = 0;
+    std::string m_sDigest;            // empty: its bytes could not be read
+    bool m_bChangedOutside = false;   // it held what the window had not read: a save then would have asked
+    bool operator==(const TKeptFileState&) const = default;
+};
+// The file as it is now (bChangedOutside as given).
+[[nodiscard]] TKeptFileState KeptFileStateOf(const std::wstring& sName, bool bChangedOutside);
+// Whether a save over the file now replaces something the kept changes were not made on: the file
+// held what the window had not read, or it is not the file it was (there or not, another size,
+// other bytes). A state whose digest could not be taken counts as changed.
+[[nodiscard]] bool ChangedSinceKept(const TKeptFileState& kept);
+
+// The start position the kept text holds for a problem whose own position no read takes.
+inline constexpr const char* kKeptStandInPlacement = "4k3/8/8/8/8/8/8/4K3";
 
 struct TUnsavedSet {
     std::filesystem::path m_problems;
@@ -29,24 +62,51 @@ struct TUnsavedSet {
     int m_nChanged = -1;            // problems with changes (-1: not known)
     std::int32_t m_nCurrent = -1;   // the problem that was shown
     bool m_bWhole = false;          // every problem of the set replaces the file's
+    bool m_bNew = false;            // the kept problem is one the file does not hold
+    // The files of the save at the signal; nullopt: not recorded (a set of an older version).
+    std::optional<std::vector<TKeptFileState>> m_ovFiles;
+    // Start positions (FEN placements) of kept problems that no read takes, by problem number.
+    std::map<std::int32_t, std::string> m_mapPositions;
 };
 
-// Keeps the problem-file text sText as this process's set. False with the reason in sError.
-bool WriteUnsavedSet(const std::filesystem::path& folder, const std::wstring& sFile, const std::string& sText,
-                     int nProblems, int nChanged, std::int32_t nCurrent, bool bWhole, std::string& sError);
+// Keeps the problem-file text sText, described by set (its paths are not read), as this
+// process's set in folder. False with the reason in sError.
+bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set, const std::string& sText,
+                     std::string& sError);
 
 // Where WriteUnsavedSet keeps this process's problems.
 [[nodiscard]] std::filesystem::path UnsavedSetProblemsOfThisProcess(const std::filesystem::path& folder);
 
-// The oldest complete set in the folder, if any.
-[[nodiscard]] std::optional<TUnsavedSet> FindUnsavedSet(const std::filesystem::path& folder);
+// The oldest complete set in the folders (empty ones are skipped), if any.
+[[nodiscard]] std::optional<TUnsavedSet> FindUnsavedSet(const std::vector<std::filesystem::path>& vFolders);
+[[nodiscard]] inline std::optional<TUnsavedSet> FindUnsavedSet(const std::filesystem::path& folder) {
+    return FindUnsavedSet(std::vector<std::filesystem::path>{folder});
+}
 
 void RemoveUnsavedSet(const TUnsavedSet& set);
+// A set that could not be opened: no longer offered, its problems kept under another name beside
+// it (where they are now is returned).
+[[nodiscard]] std::filesystem::path SetAsideUnsavedSet(const TUnsavedSet& set);
+
+// The user's own data folder for the program: $XDG_DATA_HOME/tarnwick, else
+// ~/.local/share/tarnwick; empty when neither is known.
+[[nodiscard]] std::filesystem::path UserDataFolder();
 
 // The question of the start: Yes opens the problems as unsaved changes of their file, No
-// deletes the set.
-[[nodiscard]] std::wstring UnsavedSetQuestion(const TUnsavedSet& set);
+// deletes the set. pInPlaceOf: the file named on the command line, which a Yes does not open
+// (the set is of another file), said in the question.
+[[nodiscard]] std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf = nullptr);
+// Whether a Yes to the set opens another file than sNamed (the file named on the command line).
+[[nodiscard]] bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed);
+// The file named on the command line that a Yes to a start's offer (the kept changes, or the
+// interrupted analysis when bResume) opens something else in place of: the paragraph the
+// question ends with (bOne: a set of one problem), and the line the status says once the other
+// was opened.
+[[nodiscard]] std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne = false);
+[[nodiscard]] std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume);
 // The status line once a set was opened.
 [[nodiscard]] std::wstring UnsavedSetOpenedText(const TUnsavedSet& set);
+// Why a set was not opened, and where its problems stay.
+[[nodiscard]] std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesystem::path& kept);
 
 }  // namespace tarnwick::ui

@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "platform/file_write.h"
+#include "platform/phrase_book.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
+#include "problem/text_utils.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -60,7 +62,9 @@ void InstallAutoSaveHooks() {
 TWindowModel::TWindowModel(IWindowView* pView) : m_pView(pView) {}
 
 void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
+    const std::filesystem::path userDataFolder = m_autoSave.m_userDataFolder;
     m_autoSave = AutoSavePathsIn(baseFolder);
+    m_autoSave.m_userDataFolder = userDataFolder;
     {
         std::lock_guard lock(g_autoSaveMutex);
         g_autoSavePaths = m_autoSave;
@@ -68,32 +72,40 @@ void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
     InstallAutoSaveHooks();
 }
 
-bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed) {
     m_bHoldWriteFailures = true;
-    const bool bResume = OpenAtStartHoldingNotes(sFile, bOfferRecovery);
+    const bool bResume = OpenAtStartHoldingNotes(sFile, bOfferRecovery, bFileNamed);
     m_bHoldWriteFailures = false;
     // A log the program could not write is said below whatever the start said.
     if (const std::vector<std::string> vFailures = platform::TakeWriteFailures(); !vFailures.empty()) {
         std::wstring sNotes;
-        for (const std::string& s : vFailures) sNotes += (sNotes.empty() ? L"" : L"; ") + platform::Utf8ToWide(s);
-        std::function<std::wstring()> fnBefore = m_fnStatus;
-        const std::wstring sBefore = m_sStatus;
-        SetStatus(std::function<std::wstring()>([fnBefore, sBefore, sNotes] {
-            const std::wstring s = fnBefore ? fnBefore() : sBefore;
-            return s.empty() ? sNotes : s + L"\n" + sNotes;
-        }));
+        for (const std::string& s : vFailures)
+            sNotes += (sNotes.empty() ? L"" : L"; ") + platform::FileErrorText(s, GetLanguageIndex());
+        AppendStatusLine([sNotes] { return sNotes; });
     }
     return bResume;
 }
 
-bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery) {
+void TWindowModel::AppendStatusLine(const std::function<std::wstring()>& fnLine) {
+    std::function<std::wstring()> fnBefore = m_fnStatus;
+    const std::wstring sBefore = m_sStatus;
+    SetStatus(std::function<std::wstring()>([fnBefore, sBefore, fnLine] {
+        const std::wstring s = fnBefore ? fnBefore() : sBefore;
+        return s.empty() ? fnLine() : s + L"\n" + fnLine();
+    }));
+}
+
+bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed) {
     bool bResume = false;
+    // A Yes to an offer opens another file than the one named on the command line: the question
+    // says so, and so does the status line after.
+    const std::wstring* pNamed = bFileNamed ? &sFile : nullptr;
     if (bOfferRecovery && !m_autoSave.m_folder.empty())
-        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
+        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave), pNamed);
     const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
     m_bFileReadStopped = false;
     // Unsaved problems a stop signal kept come back in place of the file named, on Yes.
-    const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet();
+    const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet(pNamed);
     if (!bUnsavedOpened) OpenProblemFile(&sPath, false);
     MainWindowState& state = WindowState();
     state.ClearHistory();
@@ -121,6 +133,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     if (!bResume) return false;
     TChessProblem* p = CurrentProblem();
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
+    if (pNamed) AppendStatusLine([sFile] { return NamedFileNotOpenedNote(sFile, true).substr(1); });
     ResumeInterruptedAnalysis(*p, m_autoSave);
     CopyProblemToEditor();
     // The start that resumes (TRunStart::m_bResumesAnalysis) keeps the loaded register and its file.
@@ -161,9 +174,9 @@ void TWindowModel::SayWriteFailures() {
     if (m_bHoldWriteFailures) return;
     const std::vector<std::string> vFailures = platform::TakeWriteFailures();
     if (vFailures.empty()) return;
-    std::string sText;
-    for (const std::string& s : vFailures) sText += (sText.empty() ? "" : "; ") + s;
-    SetStatus(platform::Utf8ToWide(sText));
+    std::wstring sText;
+    for (const std::string& s : vFailures) sText += (sText.empty() ? L"" : L"; ") + platform::FileErrorText(s, GetLanguageIndex());
+    SetStatus(sText);
 }
 
 void TWindowModel::SetStatus(std::wstring sText) {
@@ -301,28 +314,39 @@ void TWindowModel::ToggleRotation() {
     Repaint();
 }
 
-bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
+// A pass of a regression run holds its problem from its first run to its last check, the
+// moments between the runs too (the judgement of a variant's move, the next run's start).
+bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem() || m_regression.m_current.has_value(); }
+
+bool TWindowModel::RefuseEditDuringRegression() {
+    // Each problem the run reaches is put back as the file holds it when the run moves on: an
+    // edit made meanwhile would be dropped unsaid, so none is taken.
+    if (!IsRegressionRunActive() && !m_regression.m_current) return false;
+    SetStatus([] { return Text(TText::EditDuringRegression); });
+    Repaint();
+    return true;
+}
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
                                                                    const std::vector<TMove>& vLine) {
     TSolutionRecord& r = m_runs.NewSolutions(problem.m_nId);
     r.m_vLine = vLine;
-    r.m_pProblem = &problem;
     if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(r.m_aBoard.data(), pStart->m_board, 64);
+    r.m_nKind = problem.m_nKind;
     r.m_nPlies = problem.m_nPlies;
     return r;
 }
 
 const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
-    // The keys stay with what they were found for: another file's problem of the same number, a
-    // pasted or edited start position, or another stipulation shows none.
+    // The keys stay with what they were found for: a pasted or edited start position, another
+    // stipulation or kind shows none (another file's problem of the number, of another position).
     static const std::vector<std::string> s_vNone;
     const TChessProblem* p = CurrentProblem();
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
     const TSolutionRecord* pRecord = p ? m_runs.SolutionsOf(p->m_nId) : nullptr;
     if (!pStart || !pRecord) return s_vNone;
     const TSolutionRecord& r = *pRecord;
-    if (p != r.m_pProblem || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
+    if (p->m_nKind != r.m_nKind || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
         return s_vNone;
     // A later position's keys go with the line they were found on: shown while the board's line
     // passes through that position, not after other moves were played instead.

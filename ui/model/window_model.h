@@ -53,6 +53,24 @@ inline constexpr int kMoveCommentEditId = 505;
 inline constexpr int kDescriptionEditId = 500;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
+// A register file saved or loaded beside the window (TWindowModel::RunRegisterFileWork): what
+// the work and the window's progress box share.
+struct TRegisterFileWork {
+    std::atomic<bool> m_bDone{false};
+    // The box's Stop, or a quit: the work ends within moments.
+    std::atomic<bool> m_bStop{false};
+    // Set before m_bStop when a quit the user confirmed stops the work: its account is then not
+    // shown in a box that would hold the quit up (it goes to the log).
+    std::atomic<bool> m_bQuiet{false};
+    // A save: the MiB of records written (to the file, or to memory before they are packed) and,
+    // for a packed save, the MiB packed, each of about m_nMiBTotal (0: not known).
+    std::atomic<std::uint64_t> m_nMiBWritten{0};
+    std::atomic<std::uint64_t> m_nMiBPacked{0};
+    bool m_bSave = false;
+    bool m_bPacked = false;
+    std::uint64_t m_nMiBTotal = 0;
+};
+
 class IWindowView {
 public:
     virtual ~IWindowView() = default;
@@ -77,12 +95,8 @@ public:
                               const std::atomic<std::size_t>& /*nRead*/) {
         PumpUntil(bDone, {});
     }
-    // The same while a register file is saved (bSave) or loaded on another thread: nMiB counts
-    // the MiB written so far, of about nMiBTotal (0: not known).
-    virtual void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& /*bStop*/, bool /*bSave*/,
-                                      const std::atomic<std::uint64_t>& /*nMiB*/, std::uint64_t /*nMiBTotal*/) {
-        PumpUntil(bDone, {});
-    }
+    // The same while a register file is saved or loaded on another thread (see TRegisterFileWork).
+    virtual void PumpRegisterFileWork(TRegisterFileWork& work) { PumpUntil(work.m_bDone, {}); }
     // A change to another problem of the file began: the list area goes back to the moves.
     virtual void NavigationStarted() {}
     // The solver thread of problem nProblemId's run ended: the window calls
@@ -140,6 +154,9 @@ public:
     void ClearRunningSearches() override;
     void ClearForwardLists() override { m_mapRedoLists.clear(); }
     void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
+    // Every road that replaces the collection or the shown problem comes here (the file commands
+    // and the model's own changes of problem alike): Ctrl+Z never reaches another problem.
+    void ForgetEditHistory() override;
 
     [[nodiscard]] platform::TRect DescriptionStripRect() override { return m_rDescription; }
     // The tag box opens under the side panel's add-a-tag button.
@@ -401,6 +418,9 @@ public:
     // The engine entry the start-position runs search through (null: the product's own). Tests
     // hand in one that fails as no real search can be made to fail at will.
     void SetRunEngine(TPhaseSolver fnEngine) { m_fnRunEngine = std::move(fnEngine); }
+    // Told of each step of the best-defence runs started from now on, as it begins (on the run's
+    // thread). Tests stop a run at a step of their choice with it.
+    void WatchDefenceSteps(std::function<void(TDefenceStep)> fn) { m_runs.m_fnDefenceSteps = std::move(fn); }
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
@@ -425,7 +445,7 @@ public:
     // to store) as it was; a load stopped later says how much of the file the register holds.
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
-    bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
+    bool SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress);
     // Idle when no run of any problem goes on; Stopping when every run going was asked to stop.
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64); the window starts with the engine's
@@ -585,11 +605,17 @@ public:
     // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
     // runs save into it from now on.
     void SetAutoSaveBase(const std::filesystem::path& baseFolder);
+    // Where the changes a stop signal keeps go when that folder cannot be written (a read-only
+    // working folder), and where the start looks for them as well: the user's data folder. None
+    // unless set.
+    void SetUserDataFolder(const std::filesystem::path& folder) { m_autoSave.m_userDataFolder = folder; }
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a
-    // start with TRunStart::m_bResumesAnalysis.
-    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // start with TRunStart::m_bResumesAnalysis. bFileNamed: the file was named on the command line
+    // (not the default one): an offer whose Yes opens another file in its place says so, in the
+    // question and in the status line after.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed = false);
     // The quit a stop signal asks for cannot ask the user: the open collection's unsaved problems
     // (what a save would write) are kept in this process's set of unsaved problems, offered at the
     // next start. Runs have ended by then (Shutdown). The path kept, empty when nothing was unsaved
@@ -598,6 +624,7 @@ public:
     // From now on the program is ending without asking: a question answered meanwhile decides
     // nothing it cannot take back (a kept set of unsaved problems stays).
     void SetQuittingWithoutAsking() noexcept { m_bQuittingWithoutAsking = true; }
+    [[nodiscard]] bool IsQuittingWithoutAsking() noexcept override { return m_bQuittingWithoutAsking; }
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
     // The register file of the current problem's start position under its default name:
@@ -606,11 +633,22 @@ public:
 
 private:
     // OpenAtStart's steps, its notes of unwritten files held.
-    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery);
+    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed);
     // The unsaved problems a stop signal kept: offered, and on Yes opened as unsaved changes of
-    // their file (then true); No deletes them.
-    bool OfferUnsavedSet();
-    void OpenUnsavedSet(const TUnsavedSet& set);
+    // their file (then true); No deletes them. pNamed: the file named on the command line, which
+    // a Yes to a set of another file does not open (said).
+    bool OfferUnsavedSet(const std::wstring* pNamed);
+    // A line added below the status text (of a function of the language or a plain text).
+    void AppendStatusLine(const std::function<std::wstring()>& fnLine);
+    // False when the set did not open (it is set aside and said, unless the user stopped its read).
+    bool OpenUnsavedSet(const TUnsavedSet& set);
+    // A kept change put on its file as the file is now: on the problem it changed, or as a new
+    // problem; with no file to put it on, the kept problem alone.
+    enum class TOpenedChange : std::uint8_t { OnFile, FileGone, FileUnread, Stopped };
+    TOpenedChange OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& kept);
+    // The files of the save that are not what they were when the set was kept are asked about
+    // before a save replaces them. True when there is such a file.
+    bool NoteFilesChangedSinceKept(const TUnsavedSet& set);
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
@@ -620,6 +658,8 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
+    // True (and said in the status line) while a regression run holds the problems.
+    bool RefuseEditDuringRegression();
     bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();
@@ -710,9 +750,15 @@ private:
     using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
     using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
-    bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
-    bool StartRegressionCheckRun(TRegressionStep eStep);
-    bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
+    // The end of a regression pass (counted, or cut short by a stop), and the next one.
+    void EndRegressionPass(TChessProblem& problem, bool bRegressionStillOn);
+    // The checks of the main variant after a key that passed: the first started (true), each
+    // check's run ended, the judgement of a move the run played otherwise, the next started (true).
+    bool BeginRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome);
+    bool StartNextRegressionCheck(TChessProblem& problem);
+    void FinishRegressionCheck(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
+    void ContinueAfterVariantJudge();
+    void SayRegressionCheckUndecided(const TChessProblem& problem, const std::string& sWhy);
     // The options accepted during runs, applied once none runs.
     void ApplyPendingOptions();
     platform::TRect m_rDescription{120, 0, 595, 30};
@@ -750,12 +796,11 @@ private:
     bool m_bReadingFile = false;
     bool m_bFileReadStopped = false;   // the last read was stopped by the user
     bool m_bRegisterFileWork = false;
-    // Runs fnWork (a save or a load of a register file) on another thread while the window goes on
-    // painting with a progress box and its Stop (bStop); nMiB is the work's count for the box.
-    // True when the user stopped it.
-    bool RunRegisterFileWork(bool bSave, std::uint64_t nMiBTotal,
-                             const std::function<void(const std::atomic<bool>& bStop,
-                                                      std::atomic<std::uint64_t>& nMiB)>& fnWork);
+    // Runs fnWork (a save or a load of a register file, as work says) on another thread while the
+    // window goes on painting with a progress box and its Stop (work.m_bStop), and the work counts
+    // what it has done for the box. True when the user stopped it. A box the work asks for after
+    // a confirmed quit stopped it is not shown (work.m_bQuiet).
+    bool RunRegisterFileWork(TRegisterFileWork& work, const std::function<void(TRegisterFileWork& work)>& fnWork);
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };

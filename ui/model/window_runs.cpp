@@ -58,8 +58,4 @@ void TWindowRuns::RemakeSolutionTexts() {
         if (record.m_fnTexts) record.m_vTexts = record.m_fnTexts();
 }
 
-void TWindowRuns::KeepSolutionsOf(std::int32_t nKeptId) {
-    std::erase_if(m_solutions, [&](const auto& kv) { return kv.first != nKeptId && !Of(kv.first); });
-}
-
 }  // namespace tarnwick::ui

@@ -42,15 +42,16 @@ struct TWindowRun {
     TRunSettingsOverride m_override;
     TChessProblem* m_pOverrideProblem = nullptr;
 };
-// The keys of each problem's last run: the texts, and what they were found for (the problem
-// record, its start board and its plies, and the moves from the start to the position
-// searched, none for the start itself).
+// The keys of each problem's last run: the texts, and what they were found for (the problem's
+// start board, kind and plies, and the moves from the start to the position searched, none for
+// the start itself). They hold for any problem of that number with that position and
+// stipulation: another file's, or the same problem read again after a save.
 struct TSolutionRecord {
     std::vector<std::string> m_vTexts;
     // Makes m_vTexts again in the language of the moment (their marks are words: " ideal mate").
     std::function<std::vector<std::string>()> m_fnTexts;
-    const TChessProblem* m_pProblem = nullptr;
     std::array<std::uint8_t, 64> m_aBoard{};
+    std::uint8_t m_nKind = 0;
     std::uint16_t m_nPlies = 0;
     std::vector<TMove> m_vLine;
 };
@@ -78,8 +79,6 @@ public:
     // The keys of each problem's last run, and the record of a new one (emptied).
     [[nodiscard]] const TSolutionRecord* SolutionsOf(std::int32_t nId) const;
     TSolutionRecord& NewSolutions(std::int32_t nId);
-    // Only nKeptId's keys stay, and those of problems whose runs are still held.
-    void KeepSolutionsOf(std::int32_t nKeptId);
     // Every problem's keys said again in the language of the moment.
     void RemakeSolutionTexts();
 
@@ -104,6 +103,9 @@ public:
     bool m_bAskingToStopRun = false;
     bool m_bStoppedToLeave = false;
     bool m_bShuttingDown = false;
+    // Told of each step of a best-defence run as it begins, on the run's thread (none by default:
+    // tests and benches watch the steps with it).
+    std::function<void(TDefenceStep)> m_fnDefenceSteps;
 
 private:
     TMap m_runs;

@@ -636,8 +636,7 @@ inline void NoteLegalReply(TTrialState& t, TChessboard& reply, int zTo) {
 // ends); a length within them mates it without counting as the probe's mate.
 [[nodiscard]] inline bool DoTablesRefuteReply(TTrialState& t, TChessboard& reply, TReplyVerdict& verdict) {
     if (t.bCanProbe && (reply.m_shPositionTraits & 0x800) && !(t.pProblem && t.pProblem->m_bDefenceRun) &&
-        BoardIdentifiesPosition(reply) && RemainingCastlingRights(reply, true) == 0 &&
-        RemainingCastlingRights(reply, false) == 0) {
+        HasNoCastlingOrEnPassantRights(reply)) {
         if (const TTrialTableReader fnReader = g_fnTableReader.load()) {
             const std::int16_t vLen = fnReader(reply);
             if (vLen == 0 || vLen > int(reply.m_nMoves)) {

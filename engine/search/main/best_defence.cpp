@@ -374,35 +374,20 @@ bool SetUpDefenceFromFen(TChessProblem& problem, TRootHistory& history, std::str
         sError = "the number of moves must be 1 to 299";
         return false;
     }
-    const std::vector<std::string_view> aFields = SplitFENFields(sFen);
-    if (aFields.size() < 2 || aFields[1] != "b") {
-        sError = "a best-defence position has Black to move";
-        return false;
-    }
     TChessboard* pRoot = problem.GetPosition();
     if (!pRoot || !pRoot->m_pSearchData) {
         sError = "the problem's position has no search data";
         return false;
     }
-    bool bMismatch = false, bEnPassant = false;
-    try {
-        if (!ParseFEN(*pRoot, sFen, bMismatch, bEnPassant)) {
-            sError = "malformed FEN placement";
-            return false;
-        }
-    } catch (const ChessException& e) {
-        sError = e.GetText();
-        return false;
-    } catch (const std::string& s) {
-        sError = s;
-        return false;
-    }
-    if (std::string sWrong = CheckFENFields(*pRoot, aFields); !sWrong.empty()) {
+    // The one reading of a FEN, as solve, perft and the tablebase query read it.
+    std::string sRead;
+    if (std::string sWrong = ReadFenPosition(*pRoot, sFen, sRead); !sWrong.empty()) {
         sError = std::move(sWrong);
         return false;
     }
-    if (pRoot->IsWhiteInCheck()) {
-        sError = "White is in check with Black to move";
+    const std::vector<std::string_view> aFields = SplitFENFields(sRead);
+    if (aFields.size() < 2 || aFields[1] != "b") {
+        sError = "a best-defence position has Black to move";
         return false;
     }
     // The root itself has Black to move (even plies). It is not made by a White pass: a pass is

@@ -458,28 +458,31 @@ unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept 
     return nRights;
 }
 
-bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
-    // An open en-passant capture: Black's last move was a two-square pawn step to the fifth rank
-    // with a White pawn beside it (and White not in check by another man).
-    if (node.m_pParent && node.WhiteToMove()) {
-        const TMove& m = node.m_lastMove;
-        if (!m.IsPass() && node.m_board[m.m_to] == BLACK_PAWN && int(m.m_from) - int(m.m_to) == 16 &&
-            RankOf(m.m_to) == 4 && (!node.IsWhiteInCheck() || node.m_cWhiteKingCheck == m.m_to)) {
+bool IsEnPassantCaptureOpen(const TChessboard& node) noexcept {
+    if (!node.m_pParent) return false;
+    const TMove& m = node.m_lastMove;
+    if (m.IsPass()) return false;
+    if (node.WhiteToMove()) {
+        // Black's last move was a two-square pawn step to the fifth rank with a White pawn beside
+        // it (and White not in check by another man).
+        if (node.m_board[m.m_to] == BLACK_PAWN && int(m.m_from) - int(m.m_to) == 16 && RankOf(m.m_to) == 4 &&
+            (!node.IsWhiteInCheck() || node.m_cWhiteKingCheck == m.m_to)) {
             const int f = FileOf(m.m_to);
-            if ((f > 0 && node.m_board[m.m_to - 1] == WHITE_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == WHITE_PAWN))
-                return false;
+            return (f > 0 && node.m_board[m.m_to - 1] == WHITE_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == WHITE_PAWN);
         }
+        return false;
     }
     // The same for Black to move after White's two-square step to the fourth rank.
-    if (node.m_pParent && !node.WhiteToMove()) {
-        const TMove& m = node.m_lastMove;
-        if (!m.IsPass() && node.m_board[m.m_to] == WHITE_PAWN && int(m.m_to) - int(m.m_from) == 16 &&
-            RankOf(m.m_to) == 3 && (!node.IsBlackInCheck() || node.m_cBlackKingCheck == m.m_to)) {
-            const int f = FileOf(m.m_to);
-            if ((f > 0 && node.m_board[m.m_to - 1] == BLACK_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == BLACK_PAWN))
-                return false;
-        }
+    if (node.m_board[m.m_to] == WHITE_PAWN && int(m.m_to) - int(m.m_from) == 16 && RankOf(m.m_to) == 3 &&
+        (!node.IsBlackInCheck() || node.m_cBlackKingCheck == m.m_to)) {
+        const int f = FileOf(m.m_to);
+        return (f > 0 && node.m_board[m.m_to - 1] == BLACK_PAWN) || (f < 7 && node.m_board[m.m_to + 1] == BLACK_PAWN);
     }
+    return false;
+}
+
+bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
+    if (IsEnPassantCaptureOpen(node)) return false;
     for (int side = 0; side < 2; ++side) {
         const bool bWhite = side == 0;
         const int nKingSq = bWhite ? 4 : 60;
@@ -489,6 +492,11 @@ bool BoardIdentifiesPosition(const TChessboard& node) noexcept {
         if (RemainingCastlingRights(node, bWhite) != nShown) return false;
     }
     return true;
+}
+
+bool HasNoCastlingOrEnPassantRights(const TChessboard& node) noexcept {
+    return node.OneColorPlayState() == 0 && !IsEnPassantCaptureOpen(node) && RemainingCastlingRights(node, true) == 0 &&
+           RemainingCastlingRights(node, false) == 0;
 }
 
 bool LookForQuickerMate1(TChessboard& node) { return IsWhiteMateInOne(node); }

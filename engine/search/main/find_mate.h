@@ -48,6 +48,18 @@ template <bool bLogMoves = false, int nReplyOrdering = 0>
 // moves of the parent chain: bit 1 the queen-side right, bit 0 the king-side right of the side.
 [[nodiscard]] unsigned RemainingCastlingRights(const TChessboard& node, bool bWhite) noexcept;
 
+// The last move opened an en-passant capture: a pawn's two-square step with an enemy pawn beside
+// it, the side to move out of check or checked by that pawn alone. Whether the capture would be
+// legal is not looked at.
+[[nodiscard]] bool IsEnPassantCaptureOpen(const TChessboard& node) noexcept;
+
+// Neither side keeps a castling right and no en-passant capture is open, outside the one-colour
+// mode: the board and the side to move are the whole position, as the endgame tables and the
+// online tablebase know it. The rights are those the line holds (the root's and the moves
+// since), not what kings and rooks on their squares would suggest: a rook that has just moved
+// into its corner, or a right the root never had, leaves none.
+[[nodiscard]] bool HasNoCastlingOrEnPassantRights(const TChessboard& node) noexcept;
+
 // The earlier position of the line that c repeats: walking up in steps of two plies while the
 // moves between stay reversible (the first comparison four plies up), the first node with the
 // same board and the same castling rights of Black, with non-zero plies at most nBound; null when

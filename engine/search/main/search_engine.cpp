@@ -203,6 +203,10 @@ TChessboardRegister<bool>* PositionRegister(const TChessProblem& problem) noexce
     return pRegister ? &pRegister->m_positionRegister : nullptr;
 }
 
+// The registers judge a file by the largest register this machine could be given: the options'
+// cap of the ratio.
+static_assert(kLargestTempRegRatioPercent == kMaxTempRegRatioPercent);
+
 void PublishOptionsToRegisters() noexcept {
     const TOptions& o = Options();
     TRegisterSettings& r = RegisterSettings();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chessboard.h"
+#include "core/fen.h"
 #include "core/types.h"
 #include "engine/search/main/find_mate_entry.h"
 
@@ -61,17 +62,9 @@ private:
     TChessboard m_node{};
 };
 
-// What is wrong with a FEN's fields after the placement (empty: nothing): the placement alone (as
-// problem files give it), the four fields of a position, or all six are taken, and each field must
-// say something the board allows (the en-passant square's pawn is checked by TRootHistory::Apply).
-[[nodiscard]] std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields);
-
-// Why an en-passant field (a square on the sixth rank for White to move, the third for Black) does
-// not fit the board: the pawn that would have just made its double step is not there.
-[[nodiscard]] std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove);
-
 // Reads a FEN into a root node (White to move, 2 x nMoves - 1 plies) with the history its castling
-// and en-passant fields ask for. Returns false with the reason in sError when it cannot.
+// and en-passant fields ask for, by the one reading of a FEN (ReadFenPosition). Returns false with
+// the reason in sError when it cannot.
 bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError);
 
 // Sets a problem up as "White mates in nMoves" from a FEN: position, plies, history. The

@@ -253,11 +253,8 @@ std::size_t TableLoadsUnderWay() {
 
 namespace {
 
-// The table knows the board only: every right the line could still hold must be gone.
-bool IsWholePosition(const TChessboard& node) noexcept {
-    return node.OneColorPlayState() == 0 && BoardIdentifiesPosition(node) && RemainingCastlingRights(node, true) == 0 &&
-           RemainingCastlingRights(node, false) == 0;
-}
+// The table knows the board only: every right the line still holds must be gone.
+bool IsWholePosition(const TChessboard& node) noexcept { return HasNoCastlingOrEnPassantRights(node); }
 
 // A custom table of the node's position: 1 for a mate within the plies, else no verdict (its 0
 // only says that White found no mate among the moves the type allows).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fen.h"
@@ -22,6 +23,7 @@
 #include "tables/generator.h"
 #include "tables/pos_type.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 #include "tests/support/retrograde_reference.h"
 
@@ -154,6 +156,43 @@ TEST_F(TablesInSearch, CastlingRightsKeepTheTablesOut) {
     ExpectReferenceKeys("8/8/8/8/8/8/8/R3K2k w Q - 0 1", 2);
     ExpectReferenceKeys("8/8/8/8/8/4k3/8/R3K3 w Q - 0 1", 3);
     ExpectReferenceKeys("8/8/8/8/8/8/1k6/R3K3 w Q - 0 1", 2);
+}
+
+// The rights a table must see gone are those the line holds, not those the board suggests: a
+// rook that has just come back to its corner, or a right the FEN withholds, leaves the position
+// whole and the table answers; a right the line still holds keeps it out.
+TEST_F(TablesInSearch, RightsTheLineNoLongerHoldsLetTheTablesIn) {
+    ASSERT_EQ(EnableTableProbes({s_pDir->Path(), {}}), 7u);
+    tables::TGlobalRegisterMap map({s_pDir->Path(), {}});
+    const auto pRook = map.GetOrLoad(*tables::KeyFromPosType("R"));
+    ASSERT_TRUE(pRook);
+    const auto fnTableLength = [&](const TChessboard& node) {
+        const tables::TTableValue v = pRook->IsMateByIndex(node);
+        return v.Kind() == tables::TTableValue::TKind::Mate ? int(v.Plies()) : -2;
+    };
+    // The same board four ways: K e1 and R h1 against Kd3, White to move.
+    {
+        // Rg1-h1 and Kc4-d3 from a root whose rook stood on g1: no right.
+        TFenRoot root("8/8/8/8/2k5/8/8/4K1R1 w - - 0 1", 20);
+        TChessboard& after = PlayBlackReply(root.BlackToMoveAfter("g1h1", 40), "c4d3");
+        ASSERT_TRUE(HasNoCastlingOrEnPassantRights(after));
+        EXPECT_FALSE(BoardIdentifiesPosition(after)) << "the register still keeps out of it";
+        EXPECT_GT(fnTableLength(after), 0);
+        EXPECT_EQ(ReadTableMateLength(after), fnTableLength(after));
+        EXPECT_EQ(ProbeTablesForWhite(after, fnTableLength(after)), 1);
+        EXPECT_EQ(ProbeTablesForWhite(after, fnTableLength(after) - 2), 0);
+    }
+    for (const char* szFen : {"8/8/8/8/8/3k4/8/4K2R w - - 0 1", "8/8/8/8/8/3k4/8/4K2R w K - 0 1"}) {
+        SCOPED_TRACE(szFen);
+        TChessboard b;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpRootFromFen(b, history, szFen, 20, sError)) << sError;
+        const bool bWithheld = std::string_view(szFen).find(" - -") != std::string_view::npos;
+        EXPECT_EQ(HasNoCastlingOrEnPassantRights(b), bWithheld);
+        EXPECT_EQ(ReadTableMateLength(b), bWithheld ? fnTableLength(b) : -1);
+        EXPECT_EQ(ProbeTablesForWhite(b, 39), bWithheld ? 1 : -1);
+    }
 }
 
 // Values changed behind the manifest's back: the table is refused, and the search answers as

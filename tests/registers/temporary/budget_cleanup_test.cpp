@@ -294,15 +294,17 @@ TEST(RegisterCleanup, CallsWhileFullDoNotPutTheNextCleanupOff) {
 }
 
 // The clean-up writes the periodic autosave when the problem is being solved and its stamp is
-// older than AutoSaveMinutes; the shell's steps follow through the owner.
+// older than AutoSaveMinutes; the shell's steps follow through the owner. A stop of the run ends
+// the write: nothing is written, the owner hears of a failed save.
 TEST(RegisterCleanup, AutoSaveWhenDue) {
     struct TSolvingOwner : IRegisterOwner {
         std::filesystem::path m_pending;
         std::uint64_t m_nStamp = 0;
         int m_nCompleted = 0;
         bool m_bWritten = false;
+        bool m_bStop = false;
         [[nodiscard]] bool IsSafeMode() const noexcept override { return false; }
-        [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override { return false; }
+        [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override { return m_bStop; }
         [[nodiscard]] bool IsSolving() const noexcept override { return true; }
         [[nodiscard]] std::uint64_t StampTick() const noexcept override { return m_nStamp; }
         [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return 9; }
@@ -335,6 +337,16 @@ TEST(RegisterCleanup, AutoSaveWhenDue) {
         std::this_thread::sleep_for(std::chrono::milliseconds(70));
         EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
         EXPECT_EQ(owner.m_nCompleted, 1);
+        // Due again while the run stops: the write ends before the file is made.
+        std::filesystem::remove(owner.m_pending);
+        owner.m_nStamp = nNow - 61'000;
+        owner.m_bStop = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(70));
+        (void)reg.EmptySomeDataWhenRegisterFull(false);
+        EXPECT_EQ(owner.m_nCompleted, 2);
+        EXPECT_FALSE(owner.m_bWritten);
+        EXPECT_FALSE(std::filesystem::exists(owner.m_pending));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 0);
     }
     RegisterSettings().m_nAutoSaveMinutes = 240;
     ResetLastRemovedMoveCount();

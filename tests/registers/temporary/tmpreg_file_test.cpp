@@ -299,13 +299,15 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     ASSERT_EQ(aHistory.size(), 1u);
     EXPECT_NE(aHistory[0].m_sText.find(L"\n\nPositions that fitted in the required size start from #5 to #4."),
               std::wstring::npos);
-    // The range alone reads as if all fitted: the counts say how much was left out.
-    const std::uint64_t nWritten = (2u << 20) / kTmpRegItemBytes;
+    // The range alone reads as if all fitted: the counts say how much was left out. The limit is
+    // the whole file's: the lead (68 bytes), the trailer (24) and a header for each of the five
+    // groups of lengths (9, 7, 5, 3, 1 plies) come off it (they came on top, and a file asked to
+    // fit 2 MiB was larger).
+    const std::uint64_t nWritten = ((2u << 20) - 68 - 24 - 5 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
     EXPECT_NE(aHistory[0].m_sText.find(L"\nWritten: " + std::to_wstring(nWritten) + L" of 40000 results."),
               std::wstring::npos)
         << platform::WideToUtf8(aHistory[0].m_sText);
-    // The limit counts the items; the group headers, the lead and the trailer come on top.
-    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), 2u << 20);
 }
 
 // A save for a problem shorter than some results writes the lengths the problem can use and
@@ -446,14 +448,16 @@ TEST_F(TmpRegFile, ALoadIntoAFullRegisterCountsOnlyWhatIsMissing) {
     }
 }
 
-// A stop asked for while the records are written, plain or buffered for packing, fails the save:
-// the register file it was to replace keeps its bytes, nothing is left beside it, and the user is
-// told that the save stopped, not that writing failed.
+// A stop asked for while the records are written, plain, buffered for packing or being packed,
+// fails the save: the register file it was to replace keeps its bytes, a new one is not made,
+// nothing is left beside either, and the user is told that the save stopped (and of a new file,
+// that it was not created), not that writing failed. A save to its end says it created a new
+// file and replaced one that was there.
 TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
-    const auto aBoards = test::DistinctBoards(40'000, 3);
+    const auto aBoards = test::DistinctBoards(60'000, 3);
     for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
     test::TTempDir dir("stopped");
-    const std::filesystem::path file = dir.Path() / "kept.tmpReg";
+    const std::filesystem::path file = dir.Path() / "kept.tmpReg", fresh = dir.Path() / "new.tmpReg";
     TAggregatedTemporaryChessboardRegister small;
     small.SetHashSize(0x400, true);
     small.StoreResult(3, b, true, 0, 0, 1);
@@ -463,22 +467,40 @@ TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string sBefore = fnBytes();
-    for (const bool bCompress : {false, true}) {
-        SCOPED_TRACE(bCompress ? "packed" : "plain");
-        int nAsked = 0;
-        std::string sError;
-        const std::size_t nPrompts = m_pPrompt->History().size();
-        EXPECT_EQ(SaveTempRegisterToFile(reg, 7, file, bCompress, false, 10, &sError, true, nullptr,
-                                         [&] { return ++nAsked >= 1; }),
-                  0);
-        EXPECT_EQ(sError, "the writing was stopped");
-        EXPECT_EQ(fnBytes(), sBefore);
-        const auto aHistory = m_pPrompt->History();
-        ASSERT_EQ(aHistory.size(), nPrompts + 1);
-        EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
-                  "The save was stopped. The file " + file.string() + " was left as it was.");
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_EQ(entry.path(), file);
+    enum class TWhen : std::uint8_t { Writing, Packing };
+    struct TCase {
+        const char* pName;
+        bool bCompress;
+        TWhen eWhen;
+    };
+    for (const TCase& c : {TCase{"plain", false, TWhen::Writing}, TCase{"buffered to pack", true, TWhen::Writing},
+                           TCase{"packing", true, TWhen::Packing}})
+        for (const bool bNew : {false, true}) {
+            SCOPED_TRACE(std::string(c.pName) + (bNew ? ", a new file" : ", a file that was there"));
+            const std::filesystem::path& target = bNew ? fresh : file;
+            bool bPacking = false;
+            std::string sError;
+            const std::size_t nPrompts = m_pPrompt->History().size();
+            EXPECT_EQ(SaveTempRegisterToFile(
+                          reg, 7, target, c.bCompress, false, 100, &sError, true, nullptr,
+                          [&] { return c.eWhen == TWhen::Writing || bPacking; }, nullptr,
+                          [&](const TRegisterSaveProgress& progress) { bPacking = progress.m_nMiBPacked >= 1; }),
+                      0);
+            EXPECT_EQ(sError, "the writing was stopped");
+            EXPECT_EQ(c.eWhen == TWhen::Packing, bPacking);
+            EXPECT_EQ(fnBytes(), sBefore);
+            EXPECT_FALSE(std::filesystem::exists(fresh));
+            const auto aHistory = m_pPrompt->History();
+            ASSERT_EQ(aHistory.size(), nPrompts + 1);
+            EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
+                      bNew ? "The save was stopped. The file " + fresh.string() + " was not created."
+                           : "The save was stopped. The file " + file.string() + " was left as it was.");
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                EXPECT_EQ(entry.path(), file);
+        }
+    for (const bool bNew : {true, false}) {
+        ASSERT_EQ(SaveTempRegisterToFile(reg, 7, fresh, true, false, 100), 1);
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, (bNew ? L"File created: " : L"File replaced: ") + fresh.wstring());
     }
 }
 
@@ -775,39 +797,54 @@ TEST_F(TmpRegFile, FuzzedFilesAreAcceptedOrRefusedCleanly) {
     EXPECT_GT(nAccepted, 0u);
 }
 
-// A packed file of one record repeated unpacks to 256 times its size: no more than the register's
-// budget could hold is unpacked, and a stop ends the unpacking.
-TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
-    TBytes aStream = Header(0);
-    const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(6) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
-    TBytes aPacked;
-    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
-    ASSERT_LT(aPacked.size() * 100, aStream.size());
+// A packed file of one record repeated unpacks to 256 times its size: it is unpacked as far as
+// any register of this machine could hold (its largest share of the memory), a file beyond that
+// is refused before anything is unpacked, and a stop ends the unpacking.
+TEST_F(TmpRegFile, APackedFileUnpacksWithinTheLargestBudgetAndAStopEndsIt) {
+    const auto fnRepeated = [&](std::size_t nBytes) {
+        TBytes aStream = Header(0);
+        const TBytes aItem = Item(0, 7, b);
+        while (aStream.size() < nBytes) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+        TBytes aPacked;
+        EXPECT_TRUE(tables::PackLZ4(aStream, aPacked));
+        EXPECT_LT(aPacked.size() * 100, aStream.size());
+        return aPacked;
+    };
+    // A machine of 64 MiB: its largest register (half of it) holds about 25 MB of records.
+    RegisterSettings().m_nPhysicalMemoryOverride.store(std::uint64_t{64} << 20);
+    struct TRestore {
+        ~TRestore() { RegisterSettings().m_nPhysicalMemoryOverride.store(0); }
+    } restore;
     TAggregatedTemporaryChessboardRegister small;
-    small.SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
-    ASSERT_LT(small.LoadableBytes(), aStream.size());
+    small.SetRegisterSizeLimit(std::uint64_t{64} << 20, 4);  // about 2.6 MiB of storage
+    const TBytes aSix = fnRepeated(std::size_t(6) << 20), aForty = fnRepeated(std::size_t(40) << 20);
+    ASSERT_LT(small.LoadableBytes(), std::size_t(6) << 20);
+    ASSERT_GT(small.UnpackableBytes(), std::size_t(6) << 20);
+    ASSERT_LT(small.UnpackableBytes(), std::size_t(40) << 20);
+    // Beyond this register's budget, within the largest: it loads, one claim for the one board.
+    TTmpRegLoadStats stats;
+    small.LoadBytes(aSix, 0x400, &stats);
+    EXPECT_EQ(small.ClaimsIn(), 1u);
+    EXPECT_TRUE(small.IsClaimedNoMate(7, b));
+    EXPECT_EQ(stats.m_nNotKept, 0u);
+    // Beyond what any register of the machine could hold: refused, nothing loaded.
+    TAggregatedTemporaryChessboardRegister bomb;
+    bomb.SetRegisterSizeLimit(std::uint64_t{64} << 20, 4);
     try {
-        small.LoadBytes(aPacked, 0x400, nullptr);
-        ADD_FAILURE() << "a file beyond the budget was unpacked";
+        bomb.LoadBytes(aForty, 0x400, nullptr);
+        ADD_FAILURE() << "a file beyond every budget was unpacked";
     } catch (const TRegisterFileError& e) {
-        EXPECT_NE(e.Detail().find("more than the " + std::to_string(small.LoadableBytes()) + " bytes allowed"),
+        EXPECT_NE(e.Detail().find("more than the " + std::to_string(bomb.UnpackableBytes()) + " bytes allowed"),
                   std::string::npos)
             << e.Detail();
     }
-    EXPECT_EQ(small.ClaimsIn(), 0u);
-    // Within the budget it loads: one claim for the one board.
-    TAggregatedTemporaryChessboardRegister large;
-    large.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
-    large.LoadBytes(aPacked, 0x400, nullptr);
-    EXPECT_EQ(large.ClaimsIn(), 1u);
-    EXPECT_TRUE(large.IsClaimedNoMate(7, b));
+    EXPECT_EQ(bomb.ClaimsIn(), 0u);
     // A stop asked for while it unpacks.
     platform::SetReadStopHook([] { return true; });
     TAggregatedTemporaryChessboardRegister stopped;
     stopped.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
     try {
-        stopped.LoadBytes(aPacked, 0x400, nullptr);
+        stopped.LoadBytes(aSix, 0x400, nullptr);
         ADD_FAILURE() << "the stop was not served";
     } catch (const TRegisterFileError& e) {
         EXPECT_EQ(e.Detail(), "unpacking was stopped");
@@ -816,21 +853,52 @@ TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
     EXPECT_EQ(stopped.ClaimsIn(), 0u);
 }
 
-// A small container does not unpack to more than a register of the budget could have written:
-// a record for every item its storage can hold, each with a header of its own at most.
-TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCouldHaveWritten) {
-    TBytes aStream = Header(0);
-    const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(20) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
-    TBytes aPacked;
-    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
-    TAggregatedTemporaryChessboardRegister reg20;
-    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: about 13.8 MB of storage
-    const std::uint64_t nHoldable = StorageByteLimit(reg20.UsableMemory()) / kTmpRegItemBytes;
-    EXPECT_GE(reg20.LoadableBytes(), nHoldable * kTmpRegItemBytes);
-    EXPECT_LT(reg20.LoadableBytes(), aStream.size());
-    EXPECT_THROW(reg20.LoadBytes(aPacked, 0x400, nullptr), TRegisterFileError);
-    EXPECT_EQ(reg20.ClaimsIn(), 0u);
+// A register file saved under a larger memory limit than the one that loads it: packed or plain,
+// checked or not, it loads the same part, its longest searches, and says how many results it
+// left out. A packed one was refused whole once its records passed what this register could hold.
+TEST_F(TmpRegFile, APackedFileBeyondTheBudgetLoadsInPartAsItsPlainStream) {
+    const auto aBoards = test::DistinctBoards(60'000, 41);
+    TBytes aStream;
+    const std::uint16_t aLengths[] = {9, 7, 5};
+    for (std::size_t nGroup = 0; nGroup < 3; ++nGroup) {
+        TBytes aGroup = Header(0);
+        for (std::size_t i = nGroup; i < aBoards.size(); i += 3) {
+            const TBytes aItem = Item(0, aLengths[nGroup], aBoards[i]);
+            aGroup.insert(aGroup.end(), aItem.begin(), aItem.end());
+        }
+        aStream.insert(aStream.end(), aGroup.begin(), aGroup.end());
+    }
+    for (const bool bChecked : {true, false}) {
+        const TBytes aPlain = bChecked ? Framed(aStream) : aStream;
+        TBytes aPacked;
+        ASSERT_TRUE(tables::PackLZ4(aPlain, aPacked));
+        const auto fnLoad = [&](const TBytes& aFile, TTmpRegLoadStats& stats) {
+            auto pReg = std::make_unique<TAggregatedTemporaryChessboardRegister>();
+            pReg->SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
+            pReg->LoadBytes(aFile, 0x400, &stats);
+            return pReg;
+        };
+        TTmpRegLoadStats plainStats, packedStats;
+        const auto pPlain = fnLoad(aPlain, plainStats);
+        ASSERT_LT(pPlain->LoadableBytes(), aPlain.size());
+        std::unique_ptr<TAggregatedTemporaryChessboardRegister> pPacked;
+        try {
+            pPacked = fnLoad(aPacked, packedStats);
+        } catch (const TRegisterFileError& e) {
+            FAIL() << "checked " << bChecked << ": refused (" << e.Detail() << ")";
+        }
+        EXPECT_EQ(packedStats.m_nItems, aBoards.size());
+        EXPECT_GT(packedStats.m_nNotKept, 0u);
+        EXPECT_LT(packedStats.m_nNotKept, aBoards.size() / 3 * 2);
+        EXPECT_EQ(packedStats.m_nNotKept, plainStats.m_nNotKept);
+        EXPECT_EQ(packedStats.m_bChecked, bChecked);
+        EXPECT_EQ(pPacked->NotKeptAtLoad(), packedStats.m_nNotKept);
+        EXPECT_EQ(ContentsOf(*pPacked, {}), ContentsOf(*pPlain, {}));
+        // The longest searches first: every result of 9 plies is kept.
+        for (std::size_t i = 0; i < aBoards.size(); i += 3) {
+            ASSERT_TRUE(pPacked->IsClaimedNoMate(9, aBoards[i])) << i;
+        }
+    }
 }
 
 // A save that cannot write (here: beyond the file-size limit, as a full disk) says why.
@@ -952,9 +1020,9 @@ TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
     }
 }
 
-// A save writes over no file but a register, and never leaves a register file it replaces with
-// fewer results than it held unless the user says so: the file keeps every byte otherwise. The
-// counts are taken before the rename; only the autosave, which replaces its own file, may cut.
+// A save writes over no file but a register, and never leaves a register file it replaces
+// without results it held unless the user says so: the file keeps every byte otherwise. The
+// file is judged before the rename; only the autosave, which replaces its own file, may cut.
 TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     namespace fs = std::filesystem;
     test::TTempDir dir("cut");
@@ -967,6 +1035,18 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     std::string sError;
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError)) << sError;
     EXPECT_EQ(nHeld, aBoards.size());
+    // The count a save makes before it replaces a file ends on the save's stop, and on that alone:
+    // the process's read stop (a stop signal before the save began) leaves it whole.
+    {
+        std::uint64_t nStopped = 1;
+        EXPECT_FALSE(CountRegisterFileResults(whole, nStopped, sError, [] { return true; }));
+        EXPECT_EQ(nStopped, 0u);
+        platform::SetReadStopHook([] { return true; });
+        std::uint64_t nWhole = 0;
+        EXPECT_TRUE(CountRegisterFileResults(whole, nWhole, sError)) << sError;
+        platform::SetReadStopHook({});
+        EXPECT_EQ(nWhole, aBoards.size());
+    }
     std::ofstream(notes) << "my notes\n";
     const auto fnBytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -1014,7 +1094,8 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
         const std::uint8_t nSaved =
             SaveTempRegisterToFile(reg, 9, whole, false, true, 1, &sWhy, true, &target, {}, &nWritten);
         EXPECT_EQ(nSaved != 0, c.m_bReplaced) << c.m_szName << ": " << sWhy;
-        EXPECT_EQ(nWritten, (1u << 20) / kTmpRegItemBytes) << c.m_szName;
+        // Within the whole file's MiB: its lead, trailer and five group headers come off it.
+        EXPECT_EQ(nWritten, ((1u << 20) - 68 - 24 - 5 * kTmpRegHeaderBytes) / kTmpRegItemBytes) << c.m_szName;
         std::uint64_t nNow = 0;
         ASSERT_TRUE(CountRegisterFileResults(whole, nNow, sError)) << c.m_szName;
         EXPECT_EQ(nNow, c.m_bReplaced ? nWritten : aBoards.size()) << c.m_szName;
@@ -1022,12 +1103,12 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
             EXPECT_EQ(fnBytes(whole), sWhole) << c.m_szName;
             EXPECT_TRUE(target.CutRefused()) << c.m_szName;
             EXPECT_EQ(target.HeldResults(), aBoards.size()) << c.m_szName;
-            EXPECT_EQ(sWhy, "it holds 20000 results and this save would write " + std::to_string(nWritten) +
-                                " of them: it is left as it was")
+            EXPECT_EQ(sWhy, "it holds 20000 results and this save would lose " + std::to_string(aBoards.size() - nWritten) +
+                                " of them (no room for them beside the register's results): it is left as it was")
                 << c.m_szName;
         }
         if (c.m_obJudge) {
-            EXPECT_EQ(vAsked, (decltype(vAsked){{aBoards.size(), nWritten}})) << c.m_szName;
+            EXPECT_EQ(vAsked, (decltype(vAsked){{aBoards.size(), aBoards.size() - nWritten}})) << c.m_szName;
         }
         // No temporary file stays beside it.
         for (const auto& entry : fs::directory_iterator(dir.Path()))
@@ -1039,6 +1120,228 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     EXPECT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 1), 1);
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError));
     EXPECT_LT(nHeld, aBoards.size());
+}
+
+// A save over a register file is judged by what each of the file's records proves, not by the
+// totals: a mate is answered for by one as short, a no-mate by one as long, under the same
+// heuristics, and a no-mate under heuristics by one without them too, never the other way round.
+// What the save lacks is merged into it (into the save's record of the board, or as a record of
+// its own); what it contradicts goes only when the user allows it, and the file stays otherwise.
+TEST_F(TmpRegFile, ASaveOverARegisterFileKeepsWhatItProves) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("merge");
+    const auto aBoards = test::DistinctBoards(700, 77);
+    const std::int64_t k = SubRegisterKey(kHeur, kParams), k2 = SubRegisterKey(kHeur, kParams + 1);
+    struct TRecord {
+        std::int64_t m_nKey;
+        std::size_t m_nBoard;
+        std::uint16_t m_nMate, m_nNoMate;
+    };
+    using TRecords = std::vector<TRecord>;
+    // The file's bytes: longest first, each record behind a header of its key.
+    const auto fnFile = [&](TRecords a) {
+        std::stable_sort(a.begin(), a.end(), [](const TRecord& x, const TRecord& y) {
+            return std::max(x.m_nMate, x.m_nNoMate) > std::max(y.m_nMate, y.m_nNoMate);
+        });
+        TBytes aStream;
+        for (const TRecord& r : a) {
+            const TBytes aRecord = Concat({Header(r.m_nKey), Item(r.m_nMate, r.m_nNoMate, aBoards[r.m_nBoard])});
+            aStream.insert(aStream.end(), aRecord.begin(), aRecord.end());
+        }
+        return Framed(aStream);
+    };
+    const auto fnContents = [&](const TRecords& a) {
+        TContents contents;
+        for (const TRecord& r : a) contents[{r.m_nKey, aBoards[r.m_nBoard]}] = PackCounts(r.m_nMate, r.m_nNoMate);
+        return contents;
+    };
+    const auto fnStore = [&](TAggregatedTemporaryChessboardRegister& target, const TRecords& a) {
+        target.SetHashSize(0x400, true);
+        for (const TRecord& r : a) {
+            const auto nHeur = static_cast<std::uint32_t>(static_cast<std::uint64_t>(r.m_nKey));
+            const auto nParams = static_cast<std::uint32_t>(static_cast<std::uint64_t>(r.m_nKey) >> 32);
+            if (r.m_nKey != 0 && r.m_nMate != 0)
+                target.StoreSubRegisterResult(r.m_nMate, aBoards[r.m_nBoard], nHeur, nParams, false);
+            else if (r.m_nMate != 0)
+                target.StoreResult(r.m_nMate, aBoards[r.m_nBoard], true, 0, 0, 1);
+            if (r.m_nNoMate != 0) target.StoreResult(r.m_nNoMate, aBoards[r.m_nBoard], false, nHeur, nParams, 1);
+        }
+    };
+    // A register of many results under heuristics, more than a file of plain results holds.
+    TRecords aPlain, aForeign;
+    for (std::size_t i = 0; i < 300; ++i) aPlain.push_back({0, i, i % 3 == 0 ? std::uint16_t(7) : std::uint16_t(0), i % 3 == 0 ? std::uint16_t(0) : std::uint16_t(9)});
+    for (std::size_t i = 300; i < 700; ++i) aForeign.push_back({k, i, 0, 9});
+    TRecords aBoth = aPlain;
+    aBoth.insert(aBoth.end(), aForeign.begin(), aForeign.end());
+    // A stopped run of the same problem: a part of the file's results, and a few of its own.
+    TRecords aStopped(aPlain.begin(), aPlain.begin() + 200);
+    for (std::size_t i = 300; i < 420; ++i) aStopped.push_back({0, i, 0, 7});
+    TRecords aStoppedAfter = aStopped;
+    aStoppedAfter.insert(aStoppedAfter.end(), aPlain.begin() + 200, aPlain.end());
+
+    struct TCase {
+        const char* m_szName;
+        TRecords m_aFile;     // the register file saved over
+        TRecords m_aSave;     // the register saved
+        TRecords m_aAfter;    // the file after the save (empty: as it was)
+        std::uint64_t m_nMerged, m_nLost;
+        bool m_bUserAllows = false;
+    };
+    const TCase aCases[] = {
+        {"a foreign register of more results under heuristics", aPlain, aForeign, aBoth, 300, 0},
+        {"a stopped run of more results", aPlain, aStopped, aStoppedAfter, 100, 0},
+        {"a no-mate under heuristics, answered by one without", {{k, 0, 0, 7}}, {{0, 0, 0, 9}}, {{0, 0, 0, 9}}, 0, 0},
+        {"a no-mate without heuristics, not by one under them", {{0, 0, 0, 7}}, {{k, 0, 0, 9}},
+         {{k, 0, 0, 9}, {0, 0, 0, 7}}, 1, 0},
+        {"a no-mate under other heuristics", {{k, 0, 0, 7}}, {{k2, 0, 0, 9}}, {{k2, 0, 0, 9}, {k, 0, 0, 7}}, 1, 0},
+        {"a mate, answered by a shorter one", {{0, 1, 7, 0}}, {{0, 1, 5, 0}}, {{0, 1, 5, 0}}, 0, 0},
+        {"a mate, made the shorter one", {{0, 1, 5, 0}}, {{0, 1, 7, 0}}, {{0, 1, 5, 0}}, 1, 0},
+        {"a no-mate beside a mate", {{0, 2, 0, 5}}, {{0, 2, 9, 0}}, {{0, 2, 9, 5}}, 1, 0},
+        {"a no-mate, made the longer one", {{0, 3, 0, 9}}, {{0, 3, 0, 7}}, {{0, 3, 0, 9}}, 1, 0},
+        {"a mate under heuristics, the longer one kept", {{k, 1, 7, 0}}, {{k, 1, 5, 0}}, {{k, 1, 7, 0}}, 1, 0},
+        {"a no-mate the save's mate contradicts", {{0, 4, 0, 9}}, {{0, 4, 7, 0}}, {}, 0, 1},
+        {"the same, the user allows it", {{0, 4, 0, 9}}, {{0, 4, 7, 0}}, {{0, 4, 7, 0}}, 0, 1, true},
+    };
+    const fs::path path = dir.Path() / "kept.tmpReg";
+    for (const TCase& c : aCases) {
+        const TBytes aFile = fnFile(c.m_aFile);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(aFile.data()), static_cast<std::streamsize>(aFile.size()));
+        }
+        TAggregatedTemporaryChessboardRegister save;
+        fnStore(save, c.m_aSave);
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(path, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        std::uint64_t nAsked = 0;
+        target.JudgeCuts([&](std::uint64_t nHeld, std::uint64_t nLost) {
+            EXPECT_EQ(nHeld, c.m_aFile.size()) << c.m_szName;
+            nAsked = nLost;
+            return c.m_bUserAllows;
+        });
+        const bool bSaved = SaveTempRegisterToFile(save, 9, path, false, true, 10, &sWhy, true, &target) != 0;
+        EXPECT_EQ(bSaved, !c.m_aAfter.empty()) << c.m_szName << ": " << sWhy;
+        EXPECT_EQ(target.MergedResults(), c.m_nMerged) << c.m_szName;
+        EXPECT_EQ(target.LostResults(), c.m_nLost) << c.m_szName;
+        EXPECT_EQ(nAsked, c.m_nLost) << c.m_szName;
+        std::ifstream in(path, std::ios::binary);
+        const TBytes aNow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.m_aAfter.empty()) {
+            EXPECT_EQ(aNow, aFile) << c.m_szName;
+            EXPECT_TRUE(target.CutRefused()) << c.m_szName;
+            EXPECT_EQ(sWhy, "it holds 1 results and this save would lose 1 of them (the register's results of their "
+                            "positions say otherwise): it is left as it was")
+                << c.m_szName;
+            continue;
+        }
+        // Read back as a copy reads it: every result as the file gives it, checked.
+        TAggregatedTemporaryChessboardRegister copy;
+        TTmpRegLoadStats stats;
+        copy.LoadBytes(aNow, 0x400, &stats, {}, true);
+        EXPECT_TRUE(stats.m_bChecked) << c.m_szName;
+        EXPECT_EQ(stats.m_nItems, c.m_aAfter.size()) << c.m_szName;
+        EXPECT_EQ(ContentsOf(copy, {k, k2}), fnContents(c.m_aAfter)) << c.m_szName;
+    }
+}
+
+// Boards of two kings and twenty men on random squares: records that pack to far more than a
+// fifth of their size.
+std::vector<TBoard64> CrowdedBoards(std::size_t nCount, std::uint32_t nSeed) {
+    static constexpr std::uint8_t aCodes[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+    std::mt19937 rng(nSeed);
+    std::vector<TBoard64> aBoards;
+    std::vector<int> aSquares(64);
+    for (int i = 0; i < 64; ++i) aSquares[static_cast<std::size_t>(i)] = i;
+    while (aBoards.size() < nCount) {
+        std::shuffle(aSquares.begin(), aSquares.end(), rng);
+        TBoard64 board{};
+        board[static_cast<std::size_t>(aSquares[0])] = 0x41;
+        board[static_cast<std::size_t>(aSquares[1])] = 0x81;
+        for (std::size_t i = 2; i < 22; ++i) board[static_cast<std::size_t>(aSquares[i])] = aCodes[rng() % 8];
+        aBoards.push_back(board);
+    }
+    return aBoards;
+}
+
+// The size limit bounds the file written, packed or not: records that pack to more than the
+// limit (five times it are buffered first) are written again, fewer of them, so that the packed
+// file takes at most the limit and holds at least what the plain file of that limit holds; a
+// packed save over a register file merges that file's results within the limit too.
+TEST_F(TmpRegFile, APackedSaveTakesAtMostItsSizeLimit) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+    test::TTempDir dir("packed_limit");
+    reg.SetHashSize(0x10000, true);
+    for (const TBoard64& board : CrowdedBoards(120'000, 5)) reg.StoreResult(9, board, false, 0, 0, 1);
+    std::uint64_t nPlain = 0, nPacked = 0;
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, dir.Path() / "plain.tmpReg", false, true, 1, nullptr, true, nullptr, {}, &nPlain), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, dir.Path() / "packed.tmpReg", true, true, 1, nullptr, true, nullptr, {}, &nPacked), 1);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "plain.tmpReg"), kLimit);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "packed.tmpReg"), kLimit);
+    EXPECT_GE(nPacked, nPlain);
+    TAggregatedTemporaryChessboardRegister loaded;
+    TTmpRegLoadStats stats;
+    ASSERT_TRUE(LoadTempRegisterFromFile(loaded, dir.Path() / "packed.tmpReg", 0x10000, &stats, true));
+    EXPECT_TRUE(stats.m_bChecked);
+    EXPECT_EQ(stats.m_nItems, nPacked);
+
+    // A register whose own results pack well within the limit, over a register file of other
+    // results that would take it beyond (the save allowed to cut it): the file's results are
+    // merged in as far as the packed file stays within the limit, the rest counted as lost.
+    TAggregatedTemporaryChessboardRegister fewer, older;
+    fewer.SetHashSize(0x4000, true);
+    older.SetHashSize(0x4000, true);
+    for (const TBoard64& board : CrowdedBoards(20'000, 6)) fewer.StoreResult(9, board, false, 0, 0, 1);
+    for (const TBoard64& board : CrowdedBoards(30'000, 7)) older.StoreResult(7, board, false, 0, 0, 1);
+    const auto over = dir.Path() / "over.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(older, 9, over, false, true, 10), 1);
+    TRegisterFileTarget target;
+    std::string sWhy;
+    ASSERT_EQ(target.Prepare(over, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+    target.JudgeCuts([](std::uint64_t, std::uint64_t) { return true; });
+    std::uint64_t nOwn = 0;
+    ASSERT_EQ(SaveTempRegisterToFile(fewer, 9, over, true, true, 1, &sWhy, true, &target, {}, &nOwn), 1) << sWhy;
+    EXPECT_EQ(nOwn, 20'000u);
+    EXPECT_LE(std::filesystem::file_size(over), kLimit);
+    EXPECT_GT(target.MergedResults(), 0u);
+    EXPECT_GT(target.LostResults(), 0u);
+    EXPECT_EQ(target.MergedResults() + target.LostResults(), 30'000u);
+    TAggregatedTemporaryChessboardRegister merged;
+    TTmpRegLoadStats mergedStats;
+    ASSERT_TRUE(LoadTempRegisterFromFile(merged, over, 0x10000, &mergedStats, true));
+    EXPECT_EQ(mergedStats.m_nItems, 20'000u + target.MergedResults());
+}
+
+// The results merged in keep what their file says of them: those of a file without a check make
+// a file without one; a packed save stays packed with them.
+TEST_F(TmpRegFile, ResultsMergedFromAnUncheckedFileAreWrittenUnchecked) {
+    test::TTempDir dir("merge_unchecked");
+    const auto aBoards = test::DistinctBoards(40, 78);
+    TAggregatedTemporaryChessboardRegister older;
+    older.SetHashSize(0x400, true);
+    for (std::size_t i = 0; i < 20; ++i) older.StoreResult(7, aBoards[i], false, 0, 0, 1);
+    for (std::size_t i = 20; i < 40; ++i) reg.StoreResult(9, aBoards[i], false, 0, 0, 1);
+    const auto path = dir.Path() / "older.tmpReg";
+    for (const bool bFileChecked : {false, true}) {
+        ASSERT_EQ(SaveTempRegisterToFile(older, 9, path, false, true, 10, nullptr, bFileChecked), 1);
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(path, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        ASSERT_EQ(SaveTempRegisterToFile(reg, 9, path, true, true, 10, &sWhy, true, &target), 1) << sWhy;
+        EXPECT_EQ(target.MergedResults(), 20u);
+        EXPECT_EQ(target.MergedUnchecked(), !bFileChecked);
+        std::ifstream in(path, std::ios::binary);
+        const TBytes aNow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(aNow.size(), 4u);
+        EXPECT_TRUE(IsPackedRegisterTag(aNow.data()));
+        TAggregatedTemporaryChessboardRegister copy;
+        TTmpRegLoadStats stats;
+        copy.LoadBytes(aNow, 0x400, &stats, {}, true);
+        EXPECT_EQ(stats.m_bChecked, bFileChecked);
+        EXPECT_EQ(stats.m_nItems, 40u);
+        for (std::size_t i = 0; i < 40; ++i)
+            EXPECT_EQ(copy.FindResult(i < 20 ? 7 : 9, aBoards[i], 0, 0), kRegisterNoMate) << i;
+    }
 }
 
 // The check before a register is written over a file takes every file the loader takes: a

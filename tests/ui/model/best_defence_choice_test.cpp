@@ -83,6 +83,23 @@ TEST_F(BestDefenceChoiceTest, ALostPositionNamesTheRepliesLeavingTheFewestMates)
 
 // F5 ends at the first refutation proved; Shift+F5 names them all. (After Qa1-a8 no reply is
 // mated in two: a mate in two is refuted by every reply.)
+// After 1.Ke5-d4 of a #4 (castling in the tree) only Ra8-a4 leaves White a mate that is not the
+// threat; after f2-f1Q and f2-f1R White's only mate is the threat. The window names the first
+// alone and the other two after "Equivalent moves: " with no " | " before them (it stands
+// before a reply of that list only); the command line prints "a8a4 | f2f1q f2f1r".
+TEST_F(BestDefenceChoiceTest, OneReplyAvoidingTheThreatLeavesNoBarInTheWindow) {
+    Open(ProblemBlock(1, 4, "r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8"));
+    Play({"e5d4"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::string sNamed = platform::WideToUtf8(Text(TText::MatesWhateverBlackDoes)) + "Ra8-a4" +
+                               platform::WideToUtf8(Text(TText::EquivalentMoves)) + "f2-f1Q, f2-f1R";
+    EXPECT_EQ(Status().rfind(sNamed, 0), 0u) << Status();
+    EXPECT_EQ(Status().find(" | "), std::string::npos) << Status();
+    ASSERT_EQ(m_pModel->Line().Line().size(), 2u);
+    EXPECT_EQ(BoardMoveText(m_pModel->Line().Node(1), m_pModel->Line().Line().back()), "Ra8-a4");
+}
+
 TEST_F(BestDefenceChoiceTest, FFiveEndsAtTheFirstRefutation) {
     Open(ProblemBlock(1, 3, kLostAfterKey));
     const std::string sHead = platform::WideToUtf8(Text(TText::RefutationsFound));

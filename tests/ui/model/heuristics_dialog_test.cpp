@@ -59,6 +59,9 @@ TEST(HeuristicsDialog, RefusalsNameTheFault) {
         {"main diagonal: not a square", [](THeuristicsFields& f) { f.m_sMainDiagonalSquare = L"z9"; },
          L"Invalid piece (Black figure not let leave main diagonal)"},
         {"key line", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYLINE; f.m_sKeyLine = L"I"; }, L"Invalid field Key line"},
+        {"key line empty", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYLINE; f.m_sKeyLine = L"  "; },
+         L"Invalid field Key line: the field is empty. Type the file of the key line (a letter from A to H), or uncheck "
+         L"the heuristic."},
         {"key diagonal off the diagonal",
          [](THeuristicsFields& f) { f.m_nHeur |= SH_KEYDIAGONAL; f.m_sKeyDiagonal1 = L"a1"; f.m_sKeyDiagonal2 = L"b3"; },
          L"Invalid field Key diagonal"},

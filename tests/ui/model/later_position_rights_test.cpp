@@ -149,6 +149,23 @@ TEST_F(LaterPositionRightsTest, TheRegisterIsNotAskedAboutAPositionItsBoardDoesN
     EXPECT_EQ(std::find(vLost.begin(), vLost.end(), "0-0"), vLost.end()) << Status();
 }
 
+// The status after a Black move reads the register only where the board tells the position: the
+// register knows the board as mated at once (0-0 mates); after the rook's way there and back,
+// the same board, nothing mates at once and the register's mate is not said.
+TEST_F(LaterPositionRightsTest, TheStatusAfterABlackMoveAsksTheRegisterOnlyWhereTheBoardTellsThePosition) {
+    Open(ProblemBlock(1, 8, "8/p7/8/4Q3/8/5k1P/8/4K2R"));
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    if (pRegister->HashSize() == 0) pRegister->SetHashSize(0x4000, false);
+    Play({"e5d6", "a7a6", "d6e5", "a6a5"});
+    pRegister->StoreResult(1, m_pModel->Line().Shown().m_board, true, 0, 0, 1);
+    Play({"h1h2", "a7a6", "h2h1", "a6a5"});
+    ASSERT_EQ(ShownPlacement(), "8/8/8/p3Q3/8/5k1P/8/4K2R");
+    EXPECT_EQ(pRegister->FindShortestMate(601, m_pModel->Line().Shown().m_board, 0, 0), 1) << "the same board";
+    EXPECT_EQ(Status().find("Temp.reg."), std::string::npos) << Status();
+    EXPECT_EQ(Status().find("#1"), std::string::npos) << Status();
+}
+
 // Black's castling in a best defence is the line's too: the same board, Black to move with White's
 // mate in one to come, where only 0-0 defends. Reached with the rook at home all along, 0-0 is the
 // refutation; after the rook's way to g8 and back it is no move at all and the mate stands.

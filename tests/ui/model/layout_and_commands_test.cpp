@@ -168,6 +168,31 @@ TEST(Texts, TheTableCheckQuestionsHaveTheirUkrainianText) {
     }
 }
 
+// Polish and Ukrainian have their own text wherever the English one is words: only the language
+// menu's names, the key and button names that Polish writes alike, a number's range and the
+// one Polish joke stay the same (the table check's questions, its counts, "Cancelled", the
+// engine's thread question and others had the English text in every language).
+TEST(Texts, EveryWordedTextHasItsPolishAndUkrainianForm) {
+    using enum TText;
+    const std::set<TText> setSameInPolish{MenuProblem, MenuLanguage, NewProblemNoStipulationMenu, LanguagePolish,
+                                          LanguageEnglish, LanguageUkrainian, PanelSeconds, OptLabelOk, FindLabelReset,
+                                          FindLabelStop, OptOnlineLevelsRange};
+    const std::set<TText> setSameInUkrainian{MenuLanguage, NewProblemNoStipulationMenu, LanguagePolish, LanguageEnglish,
+                                             LanguageUkrainian, OptLabelOk};
+    for (const TTextRow& row : TextTable()) {
+        if (!setSameInPolish.count(row.m_eId)) {
+            EXPECT_NE(row.m_sPolish, row.m_sEnglish) << int(row.m_eId);
+        }
+        if (!setSameInUkrainian.count(row.m_eId)) {
+            EXPECT_NE(row.m_sUkrainian, row.m_sEnglish) << int(row.m_eId);
+        }
+    }
+    EXPECT_EQ(Text(Cancelled, 0), L"Anulowano");
+    EXPECT_EQ(Text(Cancelled, 2), L"Скасовано");
+    EXPECT_EQ(TextWith(IndexPastTableEnd, 2, {L"50000", L"40959"}),
+              L"Індекс 50000 виходить за кінець цієї таблиці: її позиції мають номери від 0 до 40959.");
+}
+
 // A value is put in as it stands: a "%s" in a path is not read as one more place to fill.
 TEST(Texts, TextWithPutsEachValueInOnceInOrder) {
     EXPECT_EQ(TextWith(TText::TablesAdditionalPathQuestion, 1, {L"/data/%s"}),

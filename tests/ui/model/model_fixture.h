@@ -59,14 +59,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
-    // Waits (a minute at most) for the run to end.
-    void AwaitIdle() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+    // Waits (a minute at most, unless told) for the run to end.
+    void AwaitIdle(int nSeconds = 60) {
+        for (int i = 0; i < nSeconds * 100 && m_pModel->SolveState() != TSolveState::Idle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The run ended, and its end reported as the window does.
-    void Finish() {
-        AwaitIdle();
+    void Finish(int nSeconds = 60) {
+        AwaitIdle(nSeconds);
         ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
         m_pModel->OnSolveFinished();
     }

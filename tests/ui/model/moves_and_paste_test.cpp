@@ -3,6 +3,10 @@
 #include "model_fixture.h"
 #include "problem/problem_file.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace tarnwick::ui::test {
 namespace {
 
@@ -221,8 +225,96 @@ TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
 
     CurrentProblem()->m_sDescription = std::wstring(600, L'd');
     const std::wstring sCopy = m_pModel->PositionCopyText(true, true);
-    EXPECT_EQ(sCopy.find(L"Answer"), std::wstring::npos);
-    EXPECT_EQ(m_pModel->StatusText(), L"Copied without: the answer, the description after 512 characters (600)");
+    EXPECT_NE(sCopy.find(L"  Answer:  Rg1-g7\n}"), std::wstring::npos) << platform::WideToUtf8(sCopy);
+    EXPECT_EQ(m_pModel->StatusText(), L"Copied without: the description after 512 characters (600)");
+}
+
+// Ctrl+C copies what a paste reads back: the header's option words and the Answer as the file
+// spells it (a man not on its square stays so), and pasted into another problem it is the same
+// problem. A later position goes without them, and the copy says so.
+TEST_F(PasteTest, ACopyPastesBackWhole) {
+    Open("\n3 #2 AllSolutions\n{\n\tDescription: Two keys\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n"
+         "\tAnswer:  Bd1-h5,  Bg3-b3\n}\n" + ProblemBlock(4, 3, "k7/8/8/8/8/8/8/K6R", "Other"));
+    const std::string sThree = ProblemToFileText(*OpenCollection().Find(3));
+    const std::wstring sCopy = m_pModel->PositionCopyText(true, true);
+    EXPECT_EQ(sCopy, L"3 #2 AllSolutions\n{  Description: Two keys\n  FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n"
+                     L"  Answer:  Bd1-h5,  Bg3-b3\n}");
+    EXPECT_EQ(m_pModel->StatusText().find(L"Copied without"), std::wstring::npos);
+    ASSERT_TRUE(m_pModel->GoToProblem(4, true, true));
+    ASSERT_TRUE(m_pModel->PasteText(sCopy, false));
+    const TChessProblem& p = *CurrentProblem();
+    EXPECT_EQ(p.m_sDescription, L"Two keys");
+    EXPECT_TRUE(p.m_nOptions & OPT_ALLSOLUTIONS);
+    ASSERT_EQ(p.m_vAnswer.m_moves.size(), 2u);
+    // The pasted problem is written as the copied one was, its number aside.
+    EXPECT_EQ(ProblemToFileText(p), "\n4" + sThree.substr(2));
+
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("d1"), Sq("h5"))), TUserMoveResult::Made);
+    m_pPrompt->Script({platform::TPromptAnswer::Ok, platform::TPromptAnswer::Ok});
+    const std::wstring sLater = m_pModel->PositionCopyText(true, true);
+    EXPECT_EQ(sLater.find(L"Answer"), std::wstring::npos) << platform::WideToUtf8(sLater);
+    EXPECT_NE(m_pModel->StatusText().find(L"Copied without: the answer, the options (AllSolutions)"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+}
+
+// A block copied from a file with what stands above it (the "UTF-8" line, a comment) pastes as the
+// block does; the text of a whole file pastes its first problem and says the rest was not read.
+TEST_F(PasteTest, ABlockWithTheLinesAboveItAndAWholeFilePaste) {
+    const std::string sBlock = "12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n";
+    std::string sSample;
+    {
+        std::ifstream in(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / "sample_problems.cp", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        sSample = ss.str();
+    }
+    ASSERT_TRUE(sSample.starts_with("UTF-8")) << "data/sample_problems.cp is missing or has changed its form";
+    TProblemMap sample;
+    ReadProblemText(sSample, sample);
+    ASSERT_GT(sample.size(), 1u);
+    const TChessProblem& first = *sample.begin()->second;
+    const struct {
+        const char* m_szName;
+        std::string m_sText;
+        std::wstring m_sDescription;
+        bool m_bFirstOfMany;
+    } aRows[] = {
+        {"the file's UTF-8 line above it", "UTF-8\n\n" + sBlock, L"Pasted", false},
+        {"a comment above it", "// from my collection\n" + sBlock, L"Pasted", false},
+        {"the UTF-8 line and a comment above it", "UTF-8\n// from my collection\n\n" + sBlock, L"Pasted", false},
+        {"a byte-order mark, the UTF-8 line and a block comment", "\xEF\xBB\xBFUTF-8\n/* mine */\n" + sBlock, L"Pasted",
+         false},
+        {"the number apart from its stipulation", "12\t #3 {\nDescription: Pasted\nFEN: 7k/8/8/8/8/8/8/K5R1\n}", L"Pasted",
+         false},
+        {"two problems", sBlock + "\n13 #2\n{\n\tDescription: Second\n\tFEN: 7k/8/8/8/8/8/8/K6R\n}\n", L"Pasted", true},
+        {"the sample file", sSample, first.m_sDescription, true},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        m_pModel->SetStatusText(L"");
+        ASSERT_TRUE(m_pModel->PasteText(platform::Utf8ToWide(row.m_sText), false))
+            << platform::WideToUtf8(m_pPrompt->History().empty() ? L"" : m_pPrompt->History().back().m_sText);
+        EXPECT_EQ(CurrentProblem()->m_sDescription, row.m_sDescription);
+        if (row.m_szName == std::string("the sample file")) {
+            EXPECT_EQ(StartPlacement(), GetFENString(*first.GetPosition(), true));
+            EXPECT_EQ(CurrentProblem()->m_nPlies, first.m_nPlies);
+        } else {
+            EXPECT_EQ(StartPlacement(), "7k/8/8/8/8/8/8/K5R1");
+            EXPECT_EQ(CurrentProblem()->GetMoveCount(), 3);
+        }
+        EXPECT_EQ(m_pModel->StatusText().find(L"Only the text's first problem was pasted.") != std::wstring::npos,
+                  row.m_bFirstOfMany)
+            << platform::WideToUtf8(m_pModel->StatusText());
+        ASSERT_TRUE(m_pModel->UndoEdit());
+    }
+    // The note in the window's language.
+    SetLanguageIndex(kLanguagePolish);
+    ASSERT_TRUE(m_pModel->PasteText(platform::Utf8ToWide(sBlock + sBlock), false));
+    EXPECT_NE(m_pModel->StatusText().find(L"Wklejono tylko pierwszy problem tekstu."), std::wstring::npos);
+    SetLanguageIndex(kLanguageUkrainian);
+    ASSERT_TRUE(m_pModel->PasteText(platform::Utf8ToWide(sBlock + sBlock), false));
+    EXPECT_NE(m_pModel->StatusText().find(L"Вставлено лише першу проблему з тексту."), std::wstring::npos);
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 // A block as a file holds it, its header's option words included, pastes as the file reader

@@ -34,7 +34,22 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_options.m_nPrecalculatedDataBudget == kPhysical; }},
         {"ratio 50 quietly", [](TOptionsFields& f) { f.m_sTempRatio = L"50"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_vNotices.empty(); }},
-        {"ratio 101", [](TOptionsFields& f) { f.m_sTempRatio = L"101"; }, false, Text(TText::OptTempRatio), nullptr},
+        // The register's share as options.ini's reader takes it: OK once kept 0, which every start
+        // then refused, and refused 150, which the file cuts to 50.
+        {"ratio 101: cut as the file's", [](TOptionsFields& f) { f.m_sTempRatio = L"101"; }, true,
+         TempRegRatioCutText(1, 101, L"\"" + Text(TText::OptLabelTempRatio) + L"\""),
+         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50; }},
+        {"ratio 150 and ten digits: cut as the file's", [](TOptionsFields& f) { f.m_sTempRatio = L" 9999999999 "; }, true,
+         L"\"Max. % of RAM that temporary data of a problem can occupy\" (9999999999) is more than 50 percent of memory: "
+         L"50 is used, so that memory is left for the system and other programs.",
+         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50; }},
+        {"ratio 0 refused", [](TOptionsFields& f) { f.m_sTempRatio = L"0"; }, false, Text(TText::OptTempRatio), nullptr},
+        {"ratio +7 as the file takes it", [](TOptionsFields& f) { f.m_sTempRatio = L"+7"; f.m_sPrecalcRatio = L"+30"; }, true, L"",
+         [](const TOptionsCheck& c) {
+             return c.m_options.m_nMaxMemRatioForTempReg == 7 && c.m_options.m_nMaxMemRatioForPrecalculatedData == 30;
+         }},
+        {"precalculated ratio 101", [](TOptionsFields& f) { f.m_sPrecalcRatio = L"101"; }, false, Text(TText::OptPrecalcRatio),
+         nullptr},
         {"ratio 5%", [](TOptionsFields& f) { f.m_sPrecalcRatio = L"5%"; }, false, Text(TText::OptPrecalcRatio), nullptr},
         {"ratio -5", [](TOptionsFields& f) { f.m_sTempRatio = L"-5"; }, false, Text(TText::OptTempRatio), nullptr},
         {"ratio blank", [](TOptionsFields& f) { f.m_sPrecalcRatio = L" "; }, false, Text(TText::OptPrecalcRatio), nullptr},

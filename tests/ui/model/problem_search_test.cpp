@@ -263,7 +263,7 @@ TEST_F(ProblemSearchTest, TheFormOfAHeuristicIsPartOfTheCriterion) {
         {L"SH_FINDFORCEDMATE without other heuristics", {2}},
         {L"SH_FINDFORCEDMATE partially with other heuristics", {3}},
     };
-    const std::vector<THeuristicItem> vItems = HeuristicItems();
+    const std::vector<THeuristicItem> vItems = HeuristicItems(kLanguageEnglish);
     for (const auto& r : rows) {
         EXPECT_TRUE(std::any_of(vItems.begin(), vItems.end(), [&](const THeuristicItem& i) { return i.m_sText == r.m_szItem; }))
             << platform::WideToUtf8(r.m_szItem);

@@ -21,6 +21,28 @@ TEST(ProgressTexts, MemorySizes) {
     EXPECT_EQ(FormatMemorySize(std::uint64_t(3) << 30), "3.0GB");
 }
 
+// The panel's words in Polish and Ukrainian (they were English in every language); the
+// abbreviations, the heuristics word and the counts stay, and English stays as the engine wrote it.
+TEST(ProgressTexts, ThePanelsWordsReadInTheLanguage) {
+    struct TCase {
+        int m_nLanguage;
+        const char* m_szHead;
+        const char* m_szResources;
+    };
+    for (const TCase& c : {TCase{0, "Przebieg 1b SH(4h) Tryb bezpieczny WŁ. ", "TR=10MB(12 traf.) czyszczenie Thrds=4 "},
+                           TCase{2, "Прохід 1b SH(4h) Безпечний режим УВІМК. ", "TR=10MB(12 влуч.) очищення Thrds=4 "},
+                           TCase{1, "Pass 1b SH(4h) Safe mode ON ", "TR=10MB(12bhits) cleaning Thrds=4 "}}) {
+        TProgressLine line;
+        line.m_sHead = ProgressPassText(1, 0x4, true, 1);
+        line.m_sResources = "TR=10MB(12bhits) cleaning Thrds=4 ";
+        line.m_sTail = "12.5% 1000";
+        TranslateProgressWords(line, c.m_nLanguage);
+        EXPECT_EQ(line.m_sHead, c.m_szHead) << c.m_nLanguage;
+        EXPECT_EQ(line.m_sResources, c.m_szResources) << c.m_nLanguage;
+        EXPECT_EQ(line.m_sTail, "12.5% 1000");
+    }
+}
+
 TEST(ProgressTexts, PassAndResources) {
     EXPECT_EQ(ProgressPassText(1, 0, false), "Pass 1 ");
     EXPECT_EQ(ProgressPassText(3, 0x4, true), "Pass 3 SH(4h) Safe mode ON ");

@@ -157,6 +157,21 @@ TEST_F(RunReportsTest, AnImpossiblePositionIsSolvedAndSaidToBeSo) {
     EXPECT_EQ(m_pModel->StatusText().find(L"cannot arise"), std::wstring::npos) << platform::WideToUtf8(m_pModel->StatusText());
 }
 
+// White's king in a double check whose two lines no last move of Black opens together (the two
+// checks stood before any move; the king's step uncovers one rook only; no move leads from one
+// diagonal to the other): the result line says the position cannot arise, as the command line does.
+TEST_F(RunReportsTest, ADoubleCheckNoMoveGivesIsSaidToBeImpossible) {
+    for (const char* szPlacement : {"4k3/8/8/4q3/8/8/8/4K2r", "4rk2/8/8/8/8/8/8/r3K3", "5k2/8/8/8/1b5q/8/8/4K3"}) {
+        SCOPED_TRACE(szPlacement);
+        Open(ProblemBlock(1, 2, szPlacement));
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        EXPECT_NE(m_pModel->StatusText().find(L"the position cannot arise in a game: no move gives the king's double check"),
+                  std::wstring::npos)
+            << platform::WideToUtf8(m_pModel->StatusText());
+    }
+}
+
 TEST_F(RunReportsTest, TheProgramLogKeepsEachRunsResult) {
     const platform::TScopedLogPath log(m_dir / "program.log");
     Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));

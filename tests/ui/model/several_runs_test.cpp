@@ -98,7 +98,7 @@ TEST_F(SeveralRunsTest, TwoProblemsAreSolvedBesideARunAndEachAnswersForItself) {
         return r.m_sCaption == L"Thread solving problem 2 has completed successfully.";
     });
     ASSERT_NE(itBox, v.end()) << "the run of the problem left behind reports in its own box";
-    EXPECT_NE(itBox->m_sText.find(L"solution(s) found of the problem 2. "), std::wstring::npos);
+    EXPECT_NE(itBox->m_sText.find(L"solution(s) found of the problem 2: "), std::wstring::npos);   // (no description)
     // Problem 2 keeps its answer: its keys in the move list, its key on its board.
     Show(2);
     EXPECT_EQ(ShownKeys(), ReferenceKeys(2));
@@ -161,7 +161,8 @@ TEST_F(SeveralRunsTest, ARunStoppedAndLeftIsNotReportedAsCompleted) {
     EXPECT_EQ(itBox->m_sCaption, L"Thread solving problem 1 has been stopped.");
     EXPECT_EQ(itBox->m_sText.find(L"No solution found"), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
     EXPECT_NE(itBox->m_sText.find(Text(TText::SearchStopped)), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
-    EXPECT_EQ(itBox->m_sText.rfind(L"1. ", 0), 0u) << "the box names its problem";
+    // The box names its problem (without a description: its number alone, no ". :").
+    EXPECT_EQ(itBox->m_sText.rfind(L"1: ", 0), 0u) << platform::WideToUtf8(itBox->m_sText);
 }
 
 // The program log keeps one line for each run: a run that ended behind another problem is
@@ -183,7 +184,7 @@ TEST_F(SeveralRunsTest, ARunEndedBehindAnotherProblemIsLoggedOnce) {
     std::size_t nLines = 0;
     for (std::size_t n = sLog.find(sLine); n != std::string::npos; n = sLog.find(sLine, n + 1)) ++nLines;
     EXPECT_EQ(nLines, 1u) << sLog;
-    EXPECT_NE(sLog.find(sLine + std::to_string(ReferenceKeys(2).size()) + " solution(s) found of the problem 2. "), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find(sLine + std::to_string(ReferenceKeys(2).size()) + " solution(s) found of the problem 2: "), std::string::npos) << sLog;
     m_pModel->StopSolving();
     WaitForEnd(1);
     m_pModel->OnSolveFinished();

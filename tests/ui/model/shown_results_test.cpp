@@ -106,6 +106,47 @@ TEST_F(ShownResultsTest, ALaterPositionsKeyIsPlayedOnlyOnItsOwnLine) {
     EXPECT_TRUE(IsSameMove(m_pModel->Line().Line().front(), MakeMove(Sq("a6"), Sq("b5"))));
 }
 
+// A solved problem shows the keys its run proved whenever the user comes back to it: after other
+// problems, a new problem saved on the way (Ctrl+N, Yes), and a run that ended while another
+// problem was shown. That run says so once, in a box in the window's language (no ". :" for a
+// problem without a description), and not again on the way back.
+TEST_F(ShownResultsTest, ASolvedProblemShowsItsKeysWheneverTheUserComesBack) {
+    Open(kTwoProblems + ProblemBlock(3, 1, "k7/8/1K6/8/8/8/8/7R"));
+    Solve();
+    ASSERT_EQ(m_pModel->SolutionTexts(), std::vector<std::string>{"Ka6-b6"});
+    ASSERT_TRUE(m_pModel->GoToProblem(2, true, true));
+    ASSERT_TRUE(m_pModel->GoToProblem(3, true, true));
+    ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
+    EXPECT_EQ(m_pModel->SolutionTexts(), std::vector<std::string>{"Ka6-b6"}) << "after other problems";
+    ASSERT_TRUE(m_pModel->CreateNewProblem());
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);   // the new problem saved on the way back
+    ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_EQ(m_pModel->SolutionTexts(), std::vector<std::string>{"Ka6-b6"}) << "after Ctrl+N and a save";
+
+    // Problem 3's run ends while problem 2 is shown.
+    for (const int nLanguage : {kLanguageUkrainian, kLanguageEnglish}) {
+        SCOPED_TRACE(nLanguage);
+        SetLanguageIndex(nLanguage);
+        ASSERT_TRUE(m_pModel->GoToProblem(3, true, true));
+        m_pModel->TakeBackAllMoves();
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        ASSERT_TRUE(m_pModel->GoToProblem(2, true, true));   // the run goes on (No to the stop)
+        const std::size_t nBoxes = m_pPrompt->History().size();
+        Finish();
+        const auto vBoxes = m_pPrompt->History();
+        ASSERT_EQ(vBoxes.size(), nBoxes + 1);
+        EXPECT_EQ(vBoxes.back().m_sText, L"1" + Text(TText::SolutionsFoundOfProblem) + L"3: Rh1-h8");
+        EXPECT_EQ(vBoxes.back().m_sCaption, Text(TText::SolvingThreadForProblem) + L"3" + Text(TText::ThreadCompletedWord));
+        EXPECT_TRUE(m_pModel->SolutionTexts().empty()) << "problem 2 shows its own";
+        ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
+        ASSERT_TRUE(m_pModel->GoToProblem(3, true, true));
+        ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u) << "a run ended behind another problem";
+        EXPECT_EQ(m_pModel->SolutionTexts().front().rfind("Rh1-h8x", 0), 0u);   // (an ideal mate, said so)
+        EXPECT_EQ(m_pPrompt->History().size(), nBoxes + 1) << "said once";
+    }
+}
+
 TEST_F(ShownResultsTest, TheResultLineSpeaksTheUsersLanguage) {
     const struct {
         int m_nLanguage;

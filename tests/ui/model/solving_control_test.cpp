@@ -330,11 +330,10 @@ protected:
     // Reports each run's end as the window does, until the regression run is over.
     void RunToEnd() {
         // A stopped run reports its pass (and puts a mirror back) only once its thread has ended.
+        // (Between two runs a pass may wait for the judgement of a variant's move.)
         for (int i = 0; i < 60000 && (m_pModel->IsRegressionRunActive() || m_pModel->IsMirrorPassActive()); ++i) {
-            if (m_pModel->SolveState() == TSolveState::Idle)
-                m_pModel->OnSolveFinished();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (m_pModel->SolveState() == TSolveState::Idle) m_pModel->OnSolveFinished();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(m_pModel->IsRegressionRunActive());
         ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
@@ -437,11 +436,19 @@ TEST_F(RegressionRunTest, BruteForceProblemsAreNotSearched) {
 }
 
 // The window's regression run and the command line's on the same file give each problem the same
-// verdict.
+// verdict, and the same counts: keys against an Answer, the main variant followed after the key
+// (a defence as long as the best one passes, one that is no move fails), and an Answer that names
+// a man not on its square (the queen's Qg3-g8 written Bg3-g8, a king on the empty e1) fails.
 TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
+    const std::string sGuiCheck = " #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} ";
+    const std::string sQueen = "\n//!ENDVARIANTS\n{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n";
     OpenText("1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
              "2 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
-             "3 #1 AllSolutions { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+             "3 #1 AllSolutions { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "4" + sGuiCheck + "Qg3-g8 Kb1-c1 Qg8-g1" + sQueen +
+             "5" + sGuiCheck + "Qg3-g8 Kb1-b2 Qg8-g1" + sQueen +
+             "6 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Bg3-g8 }\n"
+             "7 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Ke1-e2 }\n");
     m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
     ASSERT_TRUE(m_pModel->StartRegressionRun(false));
     RunToEnd();
@@ -453,17 +460,24 @@ TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {
     std::ifstream in(out);
     std::vector<std::string> vCli;
     for (std::string s; std::getline(in, s);) vCli.push_back(s);
-    for (int nId = 1; nId <= 3; ++nId) {
+    for (int nId = 1; nId <= 7; ++nId) {
         const std::string sId = std::to_string(nId);
         const bool bWindowOk = sLog.find("Test #" + sId + " M0 ok (") != std::string::npos;
-        const bool bWindowFailed = sLog.find("Test #" + sId + " M0 failed:") != std::string::npos;
+        const bool bWindowFailed = sLog.find("Test #" + sId + " M0 failed") != std::string::npos;
         ASSERT_NE(bWindowOk, bWindowFailed) << sLog;
         const auto it = std::find_if(vCli.begin(), vCli.end(), [&](const std::string& s) { return s.rfind("problem " + sId + ": ", 0) == 0; });
         ASSERT_NE(it, vCli.end()) << sCommand;
         EXPECT_EQ(it->find(": passed") != std::string::npos, bWindowOk) << *it << "\n" << sLog;
     }
     ASSERT_FALSE(vCli.empty());
-    EXPECT_EQ(vCli.back().rfind("2 passed, 1 failed", 0), 0u) << vCli.back();
+    EXPECT_EQ(vCli.back().rfind("3 passed, 4 failed", 0), 0u) << vCli.back();
+    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 3 passed, 4 failed");
+    // The Answer is quoted as the file wrote it, and its fault said.
+    for (const char* sz : {"Test #6 M0 failed: Answer Bg3-g8 names a bishop on g3, where a White queen stands\n",
+                           "\tshould be:\n\n1. Bg3-g8\n",
+                           "Test #7 M0 failed: Answer Ke1-e2 names a king on e1, where no man stands\n",
+                           "\tshould be:\n\n1. Ke1-e2\n"})
+        EXPECT_NE(sLog.find(sz), std::string::npos) << sz << "\n" << sLog;
 }
 
 // The quick regression of the bundled samples: a problem run for one key passes when the key it
@@ -484,57 +498,89 @@ TEST_F(RegressionRunTest, TheSampleProblemsPassTheQuickRun) {
 }
 
 // The main-variant checks after the key, in both passes: the best defence and White's follow-up
-// compared with the variant, a difference written once and ending that problem's checks. After
-// the key Kd2-c2 Black has one move, Ka1-a2, and only Rh7-a7 mates.
+// compared with the variant, and each problem given one verdict in the log: its key's line when
+// every check passed, else a failed line that says why. After the key Kd2-c2 Black has one move,
+// Ka1-a2, and only Rh7-a7 mates. After Qg3-g8 in 7B/8/8/8/8/p1K3Q1/5P2/1k6 every defence is
+// mated in one (Kb1-a1 by Kc3-c2 alone, Kb1-c1 by Qg8-g1 and others): a defence the variant
+// stores passes when it holds out as long as the one the program plays, and White's move when
+// it mates as the program's does.
 TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
     struct TCase {
         const char* szOption;
+        const char* szFen;
         const char* szVariant;
-        const char* szPlain;     // the failure in the plain pass, "" when none
-        const char* szMirrored;  // in the mirrored pass
+        const char* szPlain;     // why the plain pass fails, "" when it passes
+        const char* szMirrored;  // the mirrored pass
     };
+    const char* szKing = "8/7R/8/8/8/3P4/3K4/k7";
+    const char* szQueen = "7B/8/8/8/8/p1K3Q1/5P2/1k6";
     const std::vector<TCase> vCases = {
-        {"GuiCheck", "Kd2-c2 Ka1-a2 Rh7-a7", "", ""},
-        {"GuiCheck", "Kd2-c2 Ka1-b1 Rh7-a7", "Failed: Error in best defence:\n\nexpected Ka1-b1\nfound Ka1-a2\n",
-         "Failed: Error in best defence:\n\nexpected Kh1-g1\nfound Kh1-h2\n"},
-        {"GuiCheckBestDefenceAndAux", "Kd2-c2 Ka1-a2 Rh7-h1",
-         "Failed: Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
-         "Failed: Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        {"GuiCheck", szKing, "Kd2-c2 Ka1-a2 Rh7-a7", "", ""},
+        {"GuiCheck", szKing, "Kd2-c2 Ka1-b1 Rh7-a7", "Error in best defence:\n\nexpected Ka1-b1\nfound Ka1-a2\n",
+         "Error in best defence:\n\nexpected Kh1-g1\nfound Kh1-h2\n"},
+        {"GuiCheckBestDefenceAndAux", szKing, "Kd2-c2 Ka1-a2 Rh7-h1", "Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
+         "Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        // A move from an empty square is quoted as the variant wrote it (no letter of the board's).
+        {"GuiCheck", szKing, "Kd2-c2 Kb1-a2 Rh7-a7", "Error in best defence:\n\nexpected Kb1-a2\nfound Ka1-a2\n",
+         "Error in best defence:\n\nexpected Kg1-h2\nfound Kh1-h2\n"},
         // Defences alone: the round after the defence compares White's next move.
-        {"GuiCheckBestDefence", "Kd2-c2 Ka1-a2 Rh7-h1", "Failed: Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
-         "Failed: Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        {"GuiCheckBestDefence", szKing, "Kd2-c2 Ka1-a2 Rh7-h1", "Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
+         "Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        // Lines as good as the program's.
+        {"GuiCheck 1", szQueen, "Qg3-g8 Kb1-c1 Qg8-g1", "", ""},
+        {"GuiCheck 1", szQueen, "Qg3-g8 a3-a2 Qg8-g1", "", ""},
+        // White's follow-up after the variant's defence, not the program's: Qg8-g2 mates nothing.
+        {"GuiCheck 1", szQueen, "Qg3-g8 Kb1-c1 Qg8-g2", "Error in auxMate:\n\nexpected Qg8-g2\nfound ", nullptr},
     };
     std::string sFile;
     for (std::size_t i = 0; i < vCases.size(); ++i)
         sFile += std::to_string(i + 1) + " #2 " + vCases[i].szOption + "\n//!VARIANTS\n//!{Main variant} " +
-                 vCases[i].szVariant + "\n//!ENDVARIANTS\n{ FEN: 8/7R/8/8/8/3P4/3K4/k7 Answer: Kd2-c2 }\n";
+                 vCases[i].szVariant + "\n//!ENDVARIANTS\n{ FEN: " + vCases[i].szFen + " }\n";
     OpenText(sFile);
     m_pPrompt->Script({platform::TPromptAnswer::Yes});   // mirrored passes too
+    const bool bShowMainVariant = Options().m_bShowMainVariant;
+    Options().m_bShowMainVariant = true;   // shown on arrival at a problem, but not by the run
     ASSERT_TRUE(m_pModel->StartRegressionRun(false));
     RunToEnd();
+    Options().m_bShowMainVariant = bShowMainVariant;
+    // The run asks its one question and no other: a variant with a move that is none (Ka1-b1)
+    // opens no box that would hold the run until someone answers it.
+    EXPECT_EQ(m_pPrompt->History().size(), 1u) << platform::WideToUtf8(m_pPrompt->History().back().m_sText);
     const std::string sLog = Log();
+    int nPassed = 0, nFailed = 0;
     for (std::size_t i = 0; i < vCases.size(); ++i) {
         const std::string sId = std::to_string(i + 1);
         for (const bool bMirror : {false, true}) {
-            const std::string sResult = "Test #" + sId + (bMirror ? " M1 ok (" : " M0 ok (");
-            const std::size_t nResult = sLog.find(sResult);
-            ASSERT_NE(nResult, std::string::npos) << sResult << "\n" << sLog;
-            // The pass's checks come after its result line and before the next one.
-            const std::size_t nEnd = sLog.find('[', nResult);
-            const std::string sPass = sLog.substr(nResult, nEnd == std::string::npos ? std::string::npos : nEnd - nResult);
-            const std::string sFailure = bMirror ? vCases[i].szMirrored : vCases[i].szPlain;
-            if (sFailure.empty())
-                EXPECT_EQ(sPass.find("Failed: "), std::string::npos) << sId << "\n" << sPass;
-            else
-                EXPECT_NE(sPass.find(sFailure), std::string::npos) << sId << "\n" << sPass;
-            std::size_t nFailures = 0;
-            for (std::size_t n = sPass.find("Failed: "); n != std::string::npos; n = sPass.find("Failed: ", n + 1)) ++nFailures;
-            EXPECT_LE(nFailures, 1u) << sPass;
+            const std::string sTest = "Test #" + sId + (bMirror ? " M1 " : " M0 ");
+            const std::size_t nAt = sLog.find(sTest);
+            ASSERT_NE(nAt, std::string::npos) << sTest << "\n" << sLog;
+            EXPECT_EQ(sLog.find(sTest, nAt + 1), std::string::npos) << "one verdict: " << sTest << "\n" << sLog;
+            const std::size_t nEnd = sLog.find('[', nAt);
+            const std::string sPass = sLog.substr(nAt + sTest.size(), nEnd == std::string::npos ? std::string::npos : nEnd - nAt - sTest.size());
+            const char* szFailure = bMirror ? vCases[i].szMirrored : vCases[i].szPlain;
+            if (!szFailure) szFailure = vCases[i].szPlain;   // the same words mirrored (a file's letters only)
+            const std::string sFailure = szFailure;
+            if (sFailure.empty()) {
+                EXPECT_EQ(sPass.rfind("ok (", 0), 0u) << sTest << "\n" << sLog;
+                ++nPassed;
+            } else {
+                if (bMirror && !vCases[i].szMirrored)
+                    EXPECT_EQ(sPass.rfind("failed: Error in auxMate:", 0), 0u) << sTest << "\n" << sLog;
+                else
+                    EXPECT_EQ(sPass.rfind("failed: " + sFailure, 0), 0u) << sTest << "\n" << sLog;
+                ++nFailed;
+            }
+            EXPECT_EQ(sPass.find("Failed: "), std::string::npos) << sPass;
         }
     }
+    // The counts are the verdicts of the log.
+    EXPECT_NE(sLog.find("Regression test finished: " + std::to_string(nPassed) + " passed, " + std::to_string(nFailed) +
+                        " failed\n"),
+              std::string::npos)
+        << sLog;
     // Every pass ends where it began, the mirror put back.
     EXPECT_TRUE(m_pModel->Line().AtStart());
-    EXPECT_EQ(StartPlacement(), "8/7R/8/8/8/3P4/3K4/k7");
+    EXPECT_EQ(StartPlacement(), szQueen);
 }
 
 // A problem's requirements are checked before its passes: a missing table or start-position

@@ -13,6 +13,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/search/stores/table_probe.h"
 #include "model_fixture.h"
+#include "solving/user_moves.h"
 #include "tables/generator.h"
 #include "ui/model/texts.h"
 
@@ -161,6 +162,47 @@ TEST_F(SolvingWithTables, ADefenceIsNamedAndPlayedAlikeWithAndWithoutTheTables) 
     EXPECT_EQ(vNamed[0], vNamed[1]) << platform::WideToUtf8(vNamed[0]) << "\n" << platform::WideToUtf8(vNamed[1]);
     EXPECT_NE(vNamed[0].find(L"Equivalent moves: "), std::wstring::npos) << platform::WideToUtf8(vNamed[0]);
     EXPECT_TRUE(IsSameMove(vPlayed[0], vPlayed[1]));
+}
+
+// A long defence whose replies keep no castling right by the line, though a reply brings the
+// rook into its corner (Ra5-a8) or White's rook has just come back to h1: every reply is read
+// from the tables, at once, and the window names and plays what the command line names (a
+// search of it would run for minutes).
+TEST_F(SolvingWithTables, ALongDefenceIsReadFromTheTablesWhereTheBoardAloneWouldShowARight) {
+    {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        const auto r = tables::GeneratePrecalculatedData(map, "Qr", options);
+        ASSERT_TRUE(r.m_bOk) << r.m_sError;
+    }
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    const struct {
+        const char* m_szFen;
+        int m_nMoves;
+        const char* m_szKey;
+        const char* m_szNamed;   // as tarnwick-cli solve --defence names the defences
+    } rows[] = {
+        {"4k3/7K/8/r7/8/8/8/1Q6", 31, "b1b2", "Ra5-d5"},
+        {"8/8/8/8/8/3k4/8/4K1R1", 21, "g1h1", "Kd3-c4\nEquivalent moves: Kd3-e4"},
+    };
+    int nId = 10;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szFen);
+        Open(ProblemBlock(++nId, r.m_nMoves, r.m_szFen));
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(r.m_szKey), Sq(r.m_szKey + 2))), TUserMoveResult::Made);
+        const auto tStart = std::chrono::steady_clock::now();
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(30));
+        const std::string s = platform::WideToUtf8(m_pModel->StatusText());
+        const std::string sNamed = platform::WideToUtf8(Text(TText::MatesWhateverBlackDoes)) + r.m_szNamed;
+        EXPECT_EQ(s.rfind(sNamed, 0), 0u) << s;
+        EXPECT_EQ(s.find(sNamed + ","), std::string::npos) << s;
+        ASSERT_EQ(m_pModel->Line().Line().size(), 2u) << s;
+        EXPECT_EQ(BoardMoveText(m_pModel->Line().Node(1), m_pModel->Line().Line().back()),
+                  std::string(r.m_szNamed).substr(0, 6));
+    }
 }
 
 // one when all are asked for (the one named alone first).

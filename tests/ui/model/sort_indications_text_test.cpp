@@ -25,5 +25,25 @@ TEST(SortIndicationsLine, RoundTripRefusalBlanksAndEmpty) {
     EXPECT_TRUE(ind.IsEmpty());
 }
 
+// The parser's refusals in the window's language (the Ukrainian had the English text, a piece
+// letter's refusal was English in every language); the text refused stays as typed.
+TEST(SortIndicationsLine, TheRefusalReadsInTheLanguage) {
+    struct TCase {
+        const wchar_t* m_szLine;
+        int m_nLanguage;
+        const wchar_t* m_szRefusal;
+    };
+    for (const TCase& c : {TCase{L"zz9-q", 2, L"Невідома літера фігури: z"},
+                           TCase{L"zz9-q", 0, L"Nieznana litera bierki: z"},
+                           TCase{L"d1-i9", 2, L"Неправильний опис SortIndication: d1-i9"},
+                           TCase{L"d1-h5Qx", 0, L"Zbyt długi opis ruchu (ruchy należy oddzielać przecinkiem lub średnikiem)"},
+                           TCase{L"d1-h5Qx", 1,
+                                 L"Move description too long (note that moves should be separated with a comma or semicolon)"}}) {
+        TSortIndications ind;
+        EXPECT_EQ(ApplySortIndicationsLine(ind, c.m_szLine, c.m_nLanguage), std::optional<std::wstring>(c.m_szRefusal))
+            << c.m_nLanguage;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

@@ -556,3 +556,49 @@ TEST_F(TableRepairBesideCopiesTest, AForgedPlainFileOrCopyLosesItsManifestAndIsN
 
 }  // namespace
 }  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+// A repair that finds one copy wrong and the other right makes the wrong one again and leaves the
+// right one as it is (each copy is written on its own: making the ".lz4" copy again once removed
+// the sound ".packed.lzw" copy with it). The ".lz4" copy is wrong in two ways: damaged bytes, which
+// the check of every file finds, or a wrong value at the repaired index under a manifest that fits
+// it, which the repair finds.
+TEST_F(TableRepairBesideCopiesTest, ACopyMadeAgainLeavesTheOtherCopyThatIsRight) {
+    std::string sError;
+    ASSERT_TRUE(tables::WritePackedLzwCopy(m_data, "R", m_original, 1, 1, false, sError)) << sError;
+    const std::filesystem::path lz4 = tables::Lz4CopyOf(m_data), lzw = tables::PackedLzwCopyOf(m_data);
+    const std::vector<std::uint8_t> aLz4 = ReadAll(lz4), aLzw = ReadAll(lzw);
+    std::size_t nAt = 1;
+    while (m_original[nAt] < 3 || m_original[nAt] >= 100) ++nAt;
+    for (const bool bForged : {false, true}) {
+        SCOPED_TRACE(bForged ? "a forged copy" : "a damaged copy");
+        // A mate of the plain file stored as no mate, and the ".lz4" copy wrong.
+        std::vector<std::uint8_t> a = m_original;
+        a[nAt] = 0;
+        WriteAll(m_data, a);
+        if (bForged) {
+            a[nAt] = std::uint8_t(m_original[nAt] + 2);
+            ASSERT_TRUE(tables::WriteLz4Copy(m_data, "R", a, 1, 1, sError)) << sError;
+        } else {
+            std::vector<std::uint8_t> aDamaged = aLz4;
+            aDamaged[aDamaged.size() / 2] ^= 0x5A;
+            WriteAll(lz4, aDamaged);
+        }
+        const TTableCheckResult r = Repair();
+        ASSERT_TRUE(r.m_bRan) << r.m_sError;
+        EXPECT_EQ(r.m_nFixed, 1u);
+        EXPECT_TRUE(r.m_bManifestWritten) << r.m_sNote;
+        EXPECT_EQ(ReadAll(m_data), m_original);
+        EXPECT_EQ(ReadAll(lz4), aLz4);
+        EXPECT_EQ(ReadAll(lzw), aLzw);
+        std::string sWhy;
+        EXPECT_TRUE(tables::CheckPlainTableManifest(lz4, "R", sWhy)) << sWhy;
+        EXPECT_TRUE(tables::CheckPlainTableManifest(lzw, "R", sWhy)) << sWhy;
+        std::filesystem::remove(r.m_failureFile);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

@@ -177,5 +177,48 @@ TEST_F(TableDetails, TwoKnightsMateOnlyAtOnce) {
         }
 }
 
+// The tables answer the details of a position whose line holds no castling right, whatever its
+// board shows, for either side's mates; a right the line holds keeps them out.
+TEST(TableDetailsRights, TheLinesRightsNotTheBoardsDecide) {
+    platform::test::TTempDir dir;
+    tables::TGlobalRegisterMap tables({dir.Path(), {}});
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(tables, "R", {}).m_bOk);
+    const auto fnPlay = [](const TChessboard& node, const char* sz, TChessboard& after) {
+        return MakeGuiMove(node, MakeMove(Square(sz), Square(sz + 2)), after);
+    };
+    const auto fnCount = [](const TDetailsMap& map, std::int16_t nKey) {
+        const auto it = map.find(nKey);
+        return it == map.end() ? std::size_t(0) : it->second.size();
+    };
+    TDetailsMap map;
+    {
+        // 1.Rg1-h1: Black's replies leave K e1 and R h1 without the right; each has White's mate.
+        TFenRoot root("8/8/8/8/8/3k4/8/4K1R1 w - - 0 1", 20);
+        TChessboard after;
+        ASSERT_TRUE(fnPlay(*root.m_pNode, "g1h1", after));
+        EXPECT_EQ(AnalyseMovesWithPrecalculatedData(after, tables, map), 1);
+        EXPECT_EQ(fnCount(map, kDetailsNotAvailable), 0u);
+        EXPECT_EQ(fnCount(map, kDetailsNoMate), 0u);
+    }
+    {
+        // The FEN withholds White's castling: the root itself has a value.
+        TFenRoot root("8/8/8/8/8/3k4/8/4K2R w - - 0 1", 20);
+        EXPECT_GT(GetPrecalculatedValue(*root.m_pNode, tables), 0);
+        TFenRoot held("8/8/8/8/8/3k4/8/4K2R w K - 0 1", 20);
+        EXPECT_EQ(GetPrecalculatedValue(*held.m_pNode, tables), -1);
+    }
+    {
+        // White's bare king against Rg8-h8: Black's mates after White's moves, read on the
+        // colour-swapped board, though the rook now stands in its corner beside Ke8.
+        TFenRoot root("4k1r1/8/8/8/8/8/8/K7 w - - 0 1", 20);
+        TChessboard a2, h8;
+        ASSERT_TRUE(fnPlay(*root.m_pNode, "a1a2", a2));
+        ASSERT_TRUE(fnPlay(a2, "g8h8", h8));
+        EXPECT_EQ(AnalyseMovesWithPrecalculatedData(h8, tables, map), 1);
+        ASSERT_FALSE(map.empty());
+        for (const auto& [nKey, v] : map) EXPECT_LT(nKey, 0) << v.front().m_sText;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui

@@ -33,9 +33,13 @@ TEST(TableStatus, TotalPendingAndDetails) {
         {"two tables", vTwo, 0, kLanguageEnglish,
          L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB LastAccess 3 sec(s). ago\n"
          L"KRKP 5 MB AllocCount=2\n"},
+        // Each line in the language too (its last use and its users were English in every language).
         {"Polish", vTwo, 1, kLanguagePolish,
          L"Bieżący rozmiar globalnego rejestru w pamięci: 8 MB\nŁadowanie 1 rejestru/ów w toku.\n\nSzczegóły:\n"
-         L"KQK 3 MB LastAccess 3 sec(s). ago\nKRKP 5 MB AllocCount=2\n"},
+         L"KQK 3 MB ostatnie użycie 3 s temu\nKRKP 5 MB w użyciu: 2\n"},
+        {"Ukrainian", vTwo, 0, kLanguageUkrainian,
+         L"Поточний розмір глобального реєстру в пам'яті: 8 MB\n\nДеталі:\nKQK 3 MB останнє використання 3 с тому\n"
+         L"KRKP 5 MB використовується: 2\n"},
         // The materials that failed count nothing to the total and are listed last.
         {"failed loads", vFailed, 0, kLanguageEnglish,
          L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB LastAccess 3 sec(s). ago\n"

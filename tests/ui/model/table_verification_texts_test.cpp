@@ -57,6 +57,61 @@ TEST(TableVerificationTexts, EachEndHasItsBoxAndStatus) {
     }
 }
 
+// The same ends, the status line and the files' list of a repair in Polish and Ukrainian: the
+// tables' own words translated, the names and counts as they are (they were English in every
+// language).
+TEST(TableVerificationTexts, TheEndsAndTheFilesReadInTheLanguage) {
+    struct TCase {
+        int m_nLanguage;
+        const wchar_t* m_szFailedBox;
+        const wchar_t* m_szStatus;
+        const wchar_t* m_szStopped;
+        const wchar_t* m_szFiles;
+    };
+    const TCase aCases[] = {
+        {kLanguagePolish,
+         L"Sprawdzanie nie powiodło się z następującego powodu:\nplik danych zmienił się w trakcie sprawdzania; niczego "
+         L"nie naprawiono",
+         L"Zakończono (znalezione błędy: 3, do naprawienia: 2, naprawione: 1)",
+         L"Sprawdzanie nie powiodło się z następującego powodu:\nAnulowane przez użytkownika",
+         L"Sprawdzone pliki:\nPrecalc/R.precalc: naprawione wartości: 1; 40960 wartości sprawdzonych, manifest zapisany\n"
+         L"Precalc/R.precalc.lz4: 2 wartości różnią się od ich ponownego obliczenia (pierwsza przy indeksie 7); nie ma "
+         L"manifestu i nie jest używany"},
+        {kLanguageUkrainian,
+         L"Перевірка не вдалася з такої причини:\nфайл даних змінився під час перевірки; нічого не виправлено",
+         L"Завершено (знайдено помилок: 3, можна виправити: 2, виправлено: 1)",
+         L"Перевірка не вдалася з такої причини:\nСкасовано користувачем",
+         L"Перевірені файли:\nPrecalc/R.precalc: виправлено значень: 1; 40960 значень перевірено, маніфест записано\n"
+         L"Precalc/R.precalc.lz4: 2 значень відрізняються від їхнього повторного обчислення (перше за індексом 7); він "
+         L"не має маніфесту й не використовується"},
+    };
+    for (const TCase& c : aCases) {
+        SetLanguageIndex(c.m_nLanguage);
+        TTableCheckResult r;
+        r.m_nFaults = 3;
+        r.m_nFixable = 2;
+        r.m_nFixed = 1;
+        r.m_eEnd = TTableCheckEnd::Failed;
+        r.m_sError = "the data file changed during the run; nothing was repaired";
+        EXPECT_EQ(TableCheckEndMessage(r)->m_sText, c.m_szFailedBox);
+        EXPECT_EQ(TableCheckEndStatus(r), Text(TText::Cancelled));
+        r.m_eEnd = TTableCheckEnd::Stopped;
+        EXPECT_EQ(TableCheckEndMessage(r)->m_sText, c.m_szStopped);
+        r.m_eEnd = TTableCheckEnd::Completed;
+        EXPECT_EQ(TableCheckEndStatus(r), c.m_szStatus);
+        r.m_dataFile = "Precalc/R.precalc";
+        tables::TVerifiedFile plain, copy;
+        plain.m_file = r.m_dataFile;
+        plain.m_bOk = true;
+        plain.m_sFound = "40960 values verified, manifest written";
+        copy.m_file = "Precalc/R.precalc.lz4";
+        copy.m_sFound = "2 values differ from their recomputation (first at index 7); it has no manifest and is not used";
+        r.m_aFiles = {plain, copy};
+        EXPECT_EQ(TableCheckFilesText(r), std::optional<std::wstring>(c.m_szFiles));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 TEST(TableVerificationTexts, TheNoticesBeforeTheLoop) {
     const struct {
         TTableCheckNotice m_eNotice;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "registers/temporary/tmpreg_file.h"
 #include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::ui::test {
@@ -277,13 +278,30 @@ TEST_F(TmpRegFilesTest, ARegisterSavedClearedLoadedAndSavedAgainKeepsEveryResult
     (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
 }
 
-TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
+// The window's size field takes what the command line's "register save --mb" takes, and only that:
+// a whole number of MiB from 1 to 4294967295, blanks at either end aside.
+TEST(TmpRegSaveDialog, TheSizeIsReadAsTheCommandLineReadsIt) {
     const struct {
-        const wchar_t* m_sz;
-        std::optional<int> m_n;
-    } aRows[] = {{L"32", 32}, {L" 12 ", 12}, {L"12MB", 12}, {L"0", std::nullopt}, {L"-4", std::nullopt},
-                 {L"MB", std::nullopt}, {L"", std::nullopt}};
-    for (const auto& r : aRows) EXPECT_EQ(ReadSaveSizeMB(r.m_sz), r.m_n) << platform::WideToUtf8(r.m_sz);
+        const char* m_sz;
+        std::optional<std::uint32_t> m_on;
+        TSaveSizeReading m_eReading;
+    } aRows[] = {{"32", 32, TSaveSizeReading::Taken},
+                 {" 12 ", 12, TSaveSizeReading::Taken},
+                 {"1", 1, TSaveSizeReading::Taken},
+                 {"4294967295", 4294967295u, TSaveSizeReading::Taken},
+                 {"4294967296", std::nullopt, TSaveSizeReading::OutOfRange},
+                 {"99999999999999999999", std::nullopt, TSaveSizeReading::OutOfRange},
+                 {"0", std::nullopt, TSaveSizeReading::OutOfRange},
+                 {"-4", std::nullopt, TSaveSizeReading::OutOfRange},
+                 {"+5", std::nullopt, TSaveSizeReading::NotANumber},
+                 {"12MB", std::nullopt, TSaveSizeReading::NotANumber},
+                 {"1e3", std::nullopt, TSaveSizeReading::NotANumber},
+                 {"MB", std::nullopt, TSaveSizeReading::NotANumber},
+                 {"", std::nullopt, TSaveSizeReading::NotANumber}};
+    for (const auto& r : aRows) {
+        EXPECT_EQ(ReadRegisterSaveMiB(r.m_sz).m_eReading, r.m_eReading) << r.m_sz;
+        EXPECT_EQ(ReadSaveSizeMB(platform::Utf8ToWide(r.m_sz)), r.m_on) << r.m_sz;
+    }
 }
 
 }  // namespace

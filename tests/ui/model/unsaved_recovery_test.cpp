@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "model_fixture.h"
@@ -101,37 +103,75 @@ TEST_F(UnsavedRecoveryTest, ProblemsTheFileNoLongerHoldsComeBackWhole) {
     EXPECT_NE(sSaved.find("FEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8"), std::string::npos) << sSaved;
 }
 
-// A new problem makes the set the whole file: the offer and the status line say that the file's
-// problems were kept and that one of them changed, not that all of them did, in each language.
-TEST_F(UnsavedRecoveryTest, AWholeFileKeptForOneNewProblemSaysHowManyChanged) {
+// A new problem is kept alone, and comes back as a new problem of the file as the file is at the
+// next start: a problem added outside meanwhile stays, and the save first asks, since the file is
+// not the one the problem was made on. The offer and the status line say so in each language.
+TEST_F(UnsavedRecoveryTest, ANewProblemIsKeptAloneAndAddedToTheFileAsItIsThen) {
     Open(kTwoProblems);
     ASSERT_TRUE(m_pModel->CreateNewProblem(false, false));
     ASSERT_TRUE(m_pModel->ShiftPosition(1));
     std::string sError;
-    ASSERT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+    const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+    ASSERT_FALSE(kept.empty()) << sError;
     const std::optional<TUnsavedSet> set = FindUnsavedSet(Folder());
     ASSERT_TRUE(set);
-    EXPECT_TRUE(set->m_bWhole);
-    EXPECT_EQ(set->m_nProblems, 3);
-    EXPECT_EQ(set->m_nChanged, 1);
+    EXPECT_FALSE(set->m_bWhole);
+    EXPECT_TRUE(set->m_bNew);
+    EXPECT_EQ(set->m_nProblems, 1);
+    EXPECT_EQ(FileText(kept).find("B1R5/3p4"), std::string::npos) << "the file's own problems are kept too";
+    // What the No button does names the button: a bare "Nie usuwa ..." reads in Polish as "does not
+    // delete", the opposite of what No does.
     const struct {
         int m_nLanguage;
         std::wstring m_sAsked;
         std::wstring m_sOpened;
+        std::wstring m_sNoDeletes;
     } rows[] = {
-        {kLanguageEnglish, L"The file's 3 problems, with the unsaved changes (1 changed), of\n" + File() + L"\nwere kept",
-         L"The file's 3 problems of " + File() + L", with the unsaved changes (1 changed), kept when"},
-        {kLanguagePolish, L"Wszystkie problemy pliku (3), z niezapisanymi zmianami (zmienione: 1),\n" + File(),
-         L"Wszystkie problemy (3) pliku " + File() + L", z niezapisanymi zmianami (zmienione: 1), zachowane"},
-        {kLanguageUkrainian, L"Усі проблеми файлу (3), з незбереженими змінами (змінені: 1),\n" + File(),
-         L"Усі проблеми (3) файлу " + File() + L", з незбереженими змінами (змінені: 1), збережені"},
+        {kLanguageEnglish, L"A new problem of file\n" + File() + L"\nwas kept in file\n" + kept.wstring(),
+         L"A new problem of " + File() + L", kept when a stop signal closed the program, is open again",
+         L"\n(No deletes the kept problem.)"},
+        {kLanguagePolish, L"Nowy problem pliku\n" + File() + L"\nzachowano w pliku\n" + kept.wstring(),
+         L"Nowy problem pliku " + File() + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty",
+         L"\n(Odpowiedź „Nie” usuwa zachowany problem.)"},
+        {kLanguageUkrainian, L"Нову проблему файлу\n" + File() + L"\nзбережено у файлі\n" + kept.wstring(),
+         L"Нову проблему файлу " + File() + L", збережену під час закриття сигналом, знову відкрито",
+         L"\n(Відповідь «Ні» видаляє збережену проблему.)"},
     };
     for (const auto& r : rows) {
         SetLanguageIndex(r.m_nLanguage);
         EXPECT_NE(UnsavedSetQuestion(*set).find(r.m_sAsked), std::wstring::npos) << platform::WideToUtf8(UnsavedSetQuestion(*set));
+        EXPECT_TRUE(UnsavedSetQuestion(*set).ends_with(r.m_sNoDeletes)) << platform::WideToUtf8(UnsavedSetQuestion(*set));
         EXPECT_EQ(UnsavedSetOpenedText(*set).rfind(r.m_sOpened, 0), 0u) << platform::WideToUtf8(UnsavedSetOpenedText(*set));
     }
     SetLanguageIndex(kLanguageEnglish);
+
+    // Meanwhile another program adds problem 5 to the file.
+    std::ofstream(m_dir / "test.cp", std::ios::app) << "\n5 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    const std::string sOutside = FileText(m_dir / "test.cp");
+    StartAgain(platform::TPromptAnswer::Yes);
+    EXPECT_EQ(OpenCollection().Path(), File());
+    EXPECT_EQ(OpenCollection().Problems().size(), 4u);
+    ASSERT_NE(CurrentProblem(), nullptr);
+    EXPECT_EQ(CurrentProblem()->m_nId, 6) << "numbered above the file as it is now";
+    EXPECT_EQ(StartPlacement(), "5k2/8/8/8/8/8/8/5K2");
+    EXPECT_TRUE(IsCurrentProblemModified());
+    EXPECT_NE(m_pModel->StatusText().find(L"The file has changed since the changes were kept"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+
+    // The save asks first; No (the default) leaves the file as the other program left it.
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Cancelled);
+    ASSERT_GT(m_pPrompt->History().size(), nBefore);
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"File " + File() + L" has changed since the window's unsaved changes were kept"),
+              std::wstring::npos)
+        << platform::WideToUtf8(m_pPrompt->History().back().m_sText);
+    EXPECT_EQ(FileText(m_dir / "test.cp"), sOutside);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    const std::string sSaved = FileText(m_dir / "test.cp");
+    for (const char* sz : {"FEN: k3N3/P7/K6p/8/8/8/8/8", "FEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8", "\n5 #1\n", "\n6 #2\n"})
+        EXPECT_NE(sSaved.find(sz), std::string::npos) << sz << " missing from\n" << sSaved;
 }
 
 // Nothing unsaved keeps nothing; No deletes the set and opens the file given; a No the quit gave
@@ -154,6 +194,263 @@ TEST_F(UnsavedRecoveryTest, NothingIsKeptOrOpenedThatTheUserDidNotLeaveUnsaved) 
     StartAgain(platform::TPromptAnswer::No);
     EXPECT_FALSE(FindUnsavedSet(Folder()));
     EXPECT_EQ(OpenCollection().Path(), platform::Utf8ToWide(m_other.string()));
+}
+
+// What the file held when the changes were kept decides whether the save after they are opened
+// again asks: only a file that is not that file any more (other bytes, or there again after it
+// was gone) is asked about; the same bytes under a new time are the same file.
+TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItWas) {
+    const std::string sEdited = "UTF-8\n" + std::string(kTwoProblems) + "\n9 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    const struct {
+        const char* m_szCase;
+        bool m_bWhole;                                        // the file was gone at the signal
+        std::function<void(const std::filesystem::path&)> m_fnMeanwhile;
+        bool m_bAsks;
+    } rows[] = {
+        {"the file as it was", false, [](const std::filesystem::path&) {}, false},
+        {"the same bytes written anew", false,
+         [](const std::filesystem::path& f) {
+             const std::string s = FileText(f);
+             std::filesystem::remove(f);
+             std::ofstream(f, std::ios::binary) << s;
+             std::filesystem::last_write_time(f, std::filesystem::last_write_time(f) + std::chrono::hours(1));
+         },
+         false},
+        {"a problem added outside", false, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true},
+        {"one byte changed, same size", false,
+         [](const std::filesystem::path& f) {
+             std::string s = FileText(f);
+             s[s.find("#3") + 1] = '4';
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << s;
+         },
+         true},
+        {"gone at the signal, there again", true, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true},
+        {"gone at the signal, still gone", true, [](const std::filesystem::path&) {}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szCase);
+        m_pModel = std::make_unique<TWindowModel>();
+        m_pModel->Install();
+        m_pModel->SetAutoSaveBase(m_dir);
+        Open(kTwoProblems);
+        ASSERT_TRUE(m_pModel->ShiftPosition(1));
+        const std::filesystem::path file = m_dir / "test.cp";
+        if (r.m_bWhole) {
+            std::filesystem::remove(file);
+            OpenCollection().SetDiffersFromFile(true);
+        }
+        std::string sError;
+        ASSERT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+        r.m_fnMeanwhile(file);
+        const std::string sMeanwhile = FileText(file);
+        StartAgain(platform::TPromptAnswer::Yes);
+        ASSERT_EQ(OpenCollection().Path(), File());
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        const TSaveResult eSaved = SaveCurrentProblem();
+        bool bAsked = false;
+        const auto history = m_pPrompt->History();
+        for (std::size_t i = nBefore; i < history.size(); ++i)
+            bAsked = bAsked || history[i].m_sText.find(L"has changed since the window's unsaved changes were kept") != std::wstring::npos;
+        EXPECT_EQ(bAsked, r.m_bAsks);
+        if (r.m_bAsks) {
+            EXPECT_EQ(eSaved, TSaveResult::Cancelled);
+            EXPECT_EQ(FileText(file), sMeanwhile) << "No wrote the file";
+        } else {
+            EXPECT_EQ(eSaved, TSaveResult::Saved);
+            EXPECT_NE(FileText(file).find("FEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos);
+        }
+    }
+}
+
+// A position half set up (no Black king) no read takes: the kept problem still comes back as the
+// file's problem with that position on the board, to be corrected, and a save asks first as for
+// any such position (No writes nothing); it is not kept as text the board can no longer show.
+TEST_F(UnsavedRecoveryTest, AKeptPositionNoReadTakesComesBackToBeCorrected) {
+    Open(kTwoProblems);
+    m_pModel->EnterStartupPositionSetting();
+    ASSERT_TRUE(m_pModel->RemoveStartMan(Sq("a8")));
+    ASSERT_EQ(StartPlacement(), "4N3/P7/K6p/8/8/8/8/8");
+    std::string sError;
+    ASSERT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+    const std::string sBefore = FileText(m_dir / "test.cp");
+
+    StartAgain(platform::TPromptAnswer::Yes);
+    EXPECT_EQ(OpenCollection().Path(), File());
+    ASSERT_NE(CurrentProblem(), nullptr);
+    EXPECT_EQ(CurrentProblem()->m_nId, 1);
+    EXPECT_EQ(StartPlacement(), "4N3/P7/K6p/8/8/8/8/8");
+    EXPECT_TRUE(OpenCollection().UnreadProblems().empty()) << "the problem came back as text, not on the board";
+    EXPECT_TRUE(IsCurrentProblemModified());
+    EXPECT_EQ(CurrentProblem()->m_vAnswerTexts.size(), 2u) << "the rest of the problem did not come back";
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Cancelled);
+    ASSERT_GT(m_pPrompt->History().size(), nBefore);
+    EXPECT_NE(m_pPrompt->History()[nBefore].m_sText.find(L"A read of the file refuses the position of:\nproblem 1"),
+              std::wstring::npos)
+        << platform::WideToUtf8(m_pPrompt->History()[nBefore].m_sText);
+    EXPECT_EQ(FileText(m_dir / "test.cp"), sBefore);
+    // Corrected (the window starts in position-setting mode), it saves without that question.
+    m_pModel->EnterStartupPositionSetting();
+    ASSERT_TRUE(m_pModel->PlaceStartMan(Sq("a8"), BLACK_KING));
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(FileText(m_dir / "test.cp").find("FEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer:"), std::string::npos);
+}
+
+// Two windows of one file ended by one logout, each with a new problem: opening the second set
+// after the first was saved keeps the first's problem (it asks, since the file is no longer the
+// one its problem was made on, and Yes adds it).
+TEST_F(UnsavedRecoveryTest, TheSetsOfTwoWindowsDoNotUndoEachOther) {
+    const auto keepNew = [&](int nShift, int nAsProcess) {
+        Open(kTwoProblems);
+        ASSERT_TRUE(m_pModel->CreateNewProblem(false, false));
+        ASSERT_TRUE(m_pModel->ShiftPosition(nShift));
+        std::string sError;
+        const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+        ASSERT_FALSE(kept.empty()) << sError;
+        if (nAsProcess == 0) return;
+        // The other window's set, kept a moment earlier.
+        const std::filesystem::path cp = Folder() / ("Unsaved-" + std::to_string(nAsProcess) + ".cp");
+        std::filesystem::rename(kept, cp);
+        std::filesystem::rename(std::filesystem::path(kept).replace_extension(".ini"),
+                                std::filesystem::path(cp).replace_extension(".ini"));
+        std::filesystem::last_write_time(std::filesystem::path(cp).replace_extension(".ini"),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    };
+    keepNew(1, 1);
+    keepNew(-1, 0);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    StartAgain(platform::TPromptAnswer::Yes);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    StartAgain(platform::TPromptAnswer::Yes);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_FALSE(FindUnsavedSet(Folder()));
+    const std::string sSaved = FileText(m_dir / "test.cp");
+    EXPECT_NE(sSaved.find("FEN: 5k2/8/8/8/8/8/8/5K2"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("FEN: 3k4/8/8/8/8/8/8/3K4"), std::string::npos) << sSaved;
+}
+
+// No to "save the changes?" before an open that then did not happen leaves them shown and
+// unsaved (a save still writes them), but a later stop signal does not keep them for the next
+// start: the No stands. A change made after it is kept.
+TEST_F(UnsavedRecoveryTest, ChangesDeclinedBeforeAnOpenAreNotKept) {
+    Open(kTwoProblems);
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    m_pPrompt->Script({platform::TPromptAnswer::No, platform::TPromptAnswer::Ok});
+    const std::wstring sMissing = platform::Utf8ToWide((m_dir / "missing.cp").string());
+    OpenProblemFile(&sMissing, false);
+    ASSERT_EQ(OpenCollection().Path(), File());
+    ASSERT_TRUE(IsCollectionUnsaved());
+    std::string sError;
+    EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
+    EXPECT_TRUE(sError.empty()) << sError;
+    EXPECT_FALSE(FindUnsavedSet(Folder()));
+
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    EXPECT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+}
+
+// A working folder that cannot take the set (here its set folder's name is a file: a read-only
+// folder is the same to the writer) keeps it in the user's data folder, where the next start
+// finds it; with neither writable the reason names both and nothing is kept.
+TEST_F(UnsavedRecoveryTest, AWorkingFolderThatCannotBeWrittenKeepsThemInTheUserFolder) {
+    std::ofstream(m_dir / "SavedTmpRegisterData") << "not a folder";
+    const std::filesystem::path user = m_dir / "user";
+    m_pModel->SetUserDataFolder(user);
+    Open(kTwoProblems);
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    std::string sError;
+    const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+    ASSERT_EQ(kept.parent_path(), user) << sError;
+
+    m_pModel = std::make_unique<TWindowModel>();
+    m_pModel->Install();
+    m_pModel->SetAutoSaveBase(m_dir);
+    m_pModel->SetUserDataFolder(user);
+    StartAgain(platform::TPromptAnswer::Yes);
+    EXPECT_EQ(OpenCollection().Path(), File());
+    EXPECT_EQ(StartPlacement(), "1k3N2/1P6/1K6/8/8/8/8/8");
+    EXPECT_FALSE(FindUnsavedSet(user));
+
+    std::filesystem::remove_all(user);
+    std::ofstream(user) << "not a folder either";
+    EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
+    EXPECT_NE(sError.find((m_dir / "SavedTmpRegisterData").string()), std::string::npos) << sError;
+    EXPECT_NE(sError.find(user.string()), std::string::npos) << sError;
+}
+
+// A set kept for a file named relative to the working folder, found by a start in another folder
+// (a set in the user's data folder is found from any): the file is the one of the folder it was
+// kept in, for the offer and for the comparison with what it held then.
+TEST_F(UnsavedRecoveryTest, AFileNamedInAnotherWorkingFolderIsThatFolders) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(m_dir / "elsewhere");
+    std::filesystem::current_path(m_dir);
+    TUnsavedSet kept;
+    kept.m_sFile = L"test.cp";
+    kept.m_ovFiles = std::vector<TKeptFileState>{KeptFileStateOf(L"test.cp", false)};
+    std::string sError;
+    const bool bWritten = WriteUnsavedSet(Folder(), kept, "UTF-8\n", sError);
+    const std::optional<TUnsavedSet> here = FindUnsavedSet(Folder());
+    std::filesystem::current_path(m_dir / "elsewhere");
+    const std::optional<TUnsavedSet> there = FindUnsavedSet(Folder());
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(bWritten) << sError;
+    ASSERT_TRUE(here && there);
+    EXPECT_EQ(here->m_sFile, L"test.cp");
+    EXPECT_EQ(there->m_sFile, File());
+    ASSERT_TRUE(there->m_ovFiles && there->m_ovFiles->size() == 1u);
+    EXPECT_EQ(there->m_ovFiles->front().m_sName, File());
+}
+
+// A set that does not read (here larger than any problem file may be) is said once with where
+// its problems stay, and the start opens the file it was given; no later start offers it again.
+TEST_F(UnsavedRecoveryTest, ASetThatDoesNotReadIsSaidOnceAndNotOfferedAgain) {
+    for (const bool bWhole : {false, true}) {
+        SCOPED_TRACE(bWhole ? "whole" : "one problem");
+        Open(kTwoProblems);
+        std::filesystem::create_directories(Folder());
+        const std::filesystem::path cp = Folder() / "Unsaved-77.cp";
+        std::ofstream(cp) << "1 #2\n";
+        std::filesystem::resize_file(cp, kMaxProblemFileBytes + 1);   // sparse: no disk is used
+        std::ofstream(Folder() / "Unsaved-77.ini") << "[Unsaved]\nFile=\"" << (m_dir / "test.cp").string()
+                                                   << "\"\nProblems=1\nCurrent=1\nWhole=" << (bWhole ? 1 : 0) << "\n";
+        m_pPrompt->Script({platform::TPromptAnswer::Yes});
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+        const std::size_t nBefore = m_pPrompt->History().size();
+        (void)m_pModel->OpenAtStart(platform::Utf8ToWide(m_other.string()), true);
+        EXPECT_EQ(OpenCollection().Path(), platform::Utf8ToWide(m_other.string()));
+        const auto history = m_pPrompt->History();
+        ASSERT_GE(history.size(), nBefore + 2);
+        EXPECT_NE(history.back().m_sText.find(L"could not be opened"), std::wstring::npos)
+            << platform::WideToUtf8(history.back().m_sText);
+        EXPECT_NE(history.back().m_sText.find(L"NotOpened-77.cp\nand are not offered again"), std::wstring::npos)
+            << platform::WideToUtf8(history.back().m_sText);
+        EXPECT_FALSE(FindUnsavedSet(Folder()));
+        EXPECT_TRUE(std::filesystem::exists(Folder() / "NotOpened-77.cp"));
+        std::filesystem::remove(Folder() / "NotOpened-77.cp");
+    }
+}
+
+// The problems to keep that would make a file larger than any read takes are not written as a
+// set that could never open: the reason says the size, and the caller says it (stderr, log).
+TEST_F(UnsavedRecoveryTest, ProblemsTooLargeForAnyReadAreNotKeptAsASet) {
+    Open(kTwoProblems);
+    TUnreadProblem huge;
+    huge.m_sText = "note " + std::string(kMaxProblemFileBytes, 'x');
+    huge.m_bToEnd = true;
+    OpenCollection().SetUnreadProblems({huge});
+    OpenCollection().SetDiffersFromFile(true);
+    std::string sError;
+    EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
+    EXPECT_NE(sError.find("more than the " + std::to_string(kMaxProblemFileBytes) + " bytes a problem file may hold"),
+              std::string::npos)
+        << sError;
+    EXPECT_FALSE(FindUnsavedSet(Folder()));
+    EXPECT_FALSE(std::filesystem::exists(UnsavedSetProblemsOfThisProcess(Folder())));
 }
 
 }  // namespace

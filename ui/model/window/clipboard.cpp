@@ -32,11 +32,11 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
     } catch (const std::wstring& s) {
         return s;
     } catch (const std::string& s) {
-        return Widen(s);
+        return FaultText(s);
     } catch (const ChessException& e) {
-        return Widen(e.GetText());
+        return FaultText(e.GetText());
     } catch (const std::exception& e) {
-        return Widen(e.what());
+        return FaultText(e.what());
     } catch (...) {
         return {};
     }
@@ -158,8 +158,13 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
     // The problem text holds the position and its texts, not all a file holds: what it left out
     // is said, so that a paste of it is not taken for the whole problem.
     std::vector<std::wstring> vLeftOut;
-    if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty())
+    // The answer is the problem's position's, as its option words are: a later position goes without.
+    if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty() && node.m_nMoves != node.m_nRootMoves)
         vLeftOut.push_back(SelectLangText(L"rozwiązania", L"the answer", L"розв'язку"));
+    // The expected order of White's first moves is no part of a problem text.
+    if ((p->m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) && !p->m_vExpectedSortWhiteMoves.m_moves.empty())
+        vLeftOut.push_back(SelectLangText(L"oczekiwanej kolejności ruchów białych", L"the expected order of White's moves",
+                                          L"очікуваного порядку ходів білих"));
     // The option words are the problem's position's: a later position is copied without them.
     if (const std::string sWords = OptionWordsText(*p); !sWords.empty() && node.m_nMoves != node.m_nRootMoves)
         vLeftOut.push_back(SelectLangText(L"opcji", L"the options", L"опцій") + L" (" + Widen(sWords.substr(1)) + L")");
@@ -226,7 +231,7 @@ void RefuseIllegalStart(const TChessboard& start) {
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        throw Text(TText::InvalidPosition) + Widen(e.GetText());
+        throw Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) throw Text(TText::BlackKingInCheck);
 }
@@ -245,6 +250,8 @@ struct TPasteRead {
     bool m_bVariantsUnmirrored = false;   // a pasted variant could not be mirrored (a castling)
     bool m_bAnswerRead = false;           // a problem text's answer line
     bool m_bOptionsRead = false;          // a problem text's option words
+    bool m_bMoreAfter = false;            // a problem text with more after its block (a whole file's)
+    std::vector<std::string> m_vOptionNotes;  // what the read did with a value of those words
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -254,17 +261,19 @@ struct TPasteRead {
 bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before, const std::string& sText,
                         const std::wstring& sWide, bool bMirror, TPasteRead& read) {
     TChessboard& start = *problem.GetPosition();
-    if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
+    // A block as a file holds it: its number, and what may stand above it (the file's "UTF-8" line,
+    // comments) when it was copied with the lines before it. A text that starts so is a problem's,
+    // no FEN and no position identifier.
+    const std::string sProblem(PastedProblemStart(sText));
+    const bool bProblemText = sProblem.starts_with('#');
+    std::optional<TPastedFenDrops> drops;
+    if (!bProblemText && (drops = ReadPastedFEN(start, sText))) {
         read.m_fenDrops = *drops;
-    } else if (sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
-        std::string sProblem = sText;
-        const std::size_t nBlankHash = sProblem.find(" #");
-        if (nBlankHash != std::string::npos && nBlankHash > 0 &&
-            sProblem.find_first_not_of("0123456789") == nBlankHash)
-            sProblem = sProblem.substr(nBlankHash + 1);
+    } else if (bProblemText || sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
         try {
             read.m_sDescription =
-                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead);
+                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead,
+                                       &read.m_bMoreAfter, &read.m_vOptionNotes);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
@@ -309,6 +318,16 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
     return true;
 }
 
+// What a pasted problem's read did with the values of its option words, one line each in the
+// window's language; empty when it took every one as written.
+std::wstring PastedOptionNotesText(const std::vector<std::string>& vNotes) {
+    if (vNotes.empty()) return {};
+    std::wstring s = SelectLangText(L"Opcje wklejonego problemu:", L"Options of the pasted problem:",
+                                    L"Опції вставленої проблеми:");
+    for (const std::string& sNote : vNotes) s += L"\n" + ReadReportLineText(sNote, GetLanguageIndex());
+    return s;
+}
+
 // "#3", "s#2": the stipulation as the file's header writes it.
 std::wstring StipulationText(std::uint8_t nKind, std::uint16_t nPlies) {
     switch (ProblemKind(nKind)) {
@@ -337,12 +356,26 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     if (const std::string sWords = OptionWordsText(p); sWords != was.m_sOptionWords)
         vChanged.push_back(SelectLangText(L"opcje: ", L"options: ", L"опції: ") +
                            (sWords.empty() ? SelectLangText(L"brak", L"none", L"немає") : Widen(sWords.substr(1))));
-    if (p.m_sDescription != before.m_sDescription)
-        vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
-    if (p.m_setTags != before.m_setTags) vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
-    if (p.m_mapVariants.size() != before.m_mapVariants.size() ||
-        !std::equal(p.m_mapVariants.begin(), p.m_mapVariants.end(), before.m_mapVariants.begin(),
-                    [](const auto& a, const auto& b) { return a.first == b.first && a.second.IsSameContent(b.second, true); }))
+    // A text, tag or variant taken away with nothing in its place is said as dropped (below). A
+    // description cut short (the pasted one is how the problem's begins) says both lengths: a copy
+    // holds at most 512 characters of it, and its paste back would otherwise cut the rest unsaid.
+    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty()) {
+        std::wstring sDescription = SelectLangText(L"opis", L"description", L"опис");
+        if (before.m_sDescription.starts_with(p.m_sDescription)) {
+            const std::wstring sNow = std::to_wstring(p.m_sDescription.size());
+            const std::wstring sWas = std::to_wstring(before.m_sDescription.size());
+            sDescription += SelectLangText(L" (" + sNow + L" znaków zamiast " + sWas + L")",
+                                           L" (" + sNow + L" characters in place of " + sWas + L")",
+                                           L" (" + sNow + L" символів замість " + sWas + L")");
+        }
+        vChanged.push_back(sDescription);
+    }
+    if (std::any_of(p.m_setTags.begin(), p.m_setTags.end(), [&](const std::wstring& s) { return !before.m_setTags.contains(s); }))
+        vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
+    if (!p.m_mapVariants.empty() &&
+        (p.m_mapVariants.size() != before.m_mapVariants.size() ||
+         !std::equal(p.m_mapVariants.begin(), p.m_mapVariants.end(), before.m_mapVariants.begin(),
+                     [](const auto& a, const auto& b) { return a.first == b.first && a.second.IsSameContent(b.second, true); })))
         vChanged.push_back(SelectLangText(L"warianty", L"variants", L"варіанти"));
     if (bAnswerRead) vChanged.push_back(SelectLangText(L"rozwiązanie", L"answer", L"розв'язок"));
     if (vChanged.empty()) return {};
@@ -351,11 +384,24 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     return s;
 }
 
+// "Dropped with the old position: description (12 characters), Answer (Ctrl+Z gives them back)"
+// for what a paste of another position took away with nothing in its place; empty for nothing.
+std::wstring DroppedWithOldPositionNote(const TChessProblem& p, const TPositionSnapshot& before) {
+    const std::vector<std::wstring> vDropped =
+        DroppedProblemParts({before.m_sDescription, before.m_mapVariants, before.m_setTags, before.m_pFileData.get()}, p);
+    if (vDropped.empty()) return {};
+    std::wstring s = SelectLangText(L"Usunięto wraz ze starą pozycją: ", L"Dropped with the old position: ",
+                                    L"Вилучено разом зі старою позицією: ");
+    for (std::size_t i = 0; i < vDropped.size(); ++i) s += (i ? L", " : L"") + vDropped[i];
+    return s + SelectLangText(L" (Ctrl+Z je przywraca)", L" (Ctrl+Z gives them back)", L" (Ctrl+Z повертає їх)");
+}
+
 // Another position: what the problem said of the old one goes with it, and only what the
 // pasted text says of the new one stays.
 void KeepWhatThePasteSaysOfTheNewPosition(TChessProblem& problem, const TPasteRead& read) {
     TSortIndications pastedIndications = problem.m_FileSortIndications;
     TMoveList pastedAnswer = problem.m_vAnswer;
+    auto vPastedAnswerTexts = problem.m_vAnswerTexts;
     const TProblemFileData pastedOptions = TProblemFileData::Of(problem);
     ForgetFileData(problem);
     if (read.m_eReader == TPasteReader::ProblemText) {
@@ -363,6 +409,7 @@ void KeepWhatThePasteSaysOfTheNewPosition(TChessProblem& problem, const TPasteRe
         problem.m_FileSortIndications = std::move(pastedIndications);
         if (read.m_bAnswerRead) {
             problem.m_vAnswer = std::move(pastedAnswer);
+            problem.m_vAnswerTexts = std::move(vPastedAnswerTexts);
             problem.m_nOptions |= OPT_ANSWER;
         }
     } else {
@@ -449,8 +496,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         return false;
     }
     if (!read.m_sDescription.empty()) p->m_sDescription = read.m_sDescription;
+    std::wstring sDropped;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
         KeepWhatThePasteSaysOfTheNewPosition(*p, read);
+        sDropped = DroppedWithOldPositionNote(*p, before);
     }
     try {
         start.InitFromBoard(true);
@@ -460,18 +509,28 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     SyncShownLine();
     ShowMaterialSummary();
     // What the paste did to the problem's texts, beside the material: an award heading or a
-    // problem text may replace the description the user wrote. (A position alone takes the old
-    // position's texts away with it, as a new board does.)
+    // problem text may replace the description the user wrote; another position takes away what
+    // the problem said of the old one, in a line of its own.
     if (const std::wstring sChanged =
             read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, was, read.m_bAnswerRead);
         !sChanged.empty())
         SetStatus(StatusText() + L"   " + sChanged);
+    // A whole file's text: the problem is its first, the rest was not read.
+    if (read.m_bMoreAfter)
+        SetStatus(StatusText() + L"   " +
+                  SelectLangText(L"Wklejono tylko pierwszy problem tekstu.", L"Only the text's first problem was pasted.",
+                                 L"Вставлено лише першу проблему з тексту."));
+    if (!sDropped.empty()) SetStatus(StatusText() + L"\n" + sDropped);
     if (bMirror) (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
     // What the mirror changed.
     if (read.m_bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
     if (read.m_bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
+    // A value of an option word taken otherwise than written (a thread count cut, or left out) is
+    // said as a file's open report says it.
+    if (const std::wstring sNotes = PastedOptionNotesText(read.m_vOptionNotes); !sNotes.empty())
+        platform::AskUser(sNotes, Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Warning);
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
     if (read.m_fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
@@ -500,19 +559,23 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
         start.m_board[sq] = aBoard[std::size_t(nFrom)];
     }
+    std::wstring sDropped;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
         // Another position: the old one's expectations, variants and texts go with it.
         ForgetFileData(*p);
         p->m_mapVariants.clear();
         p->m_setTags.clear();
         p->m_sDescription.clear();
+        sDropped = DroppedWithOldPositionNote(*p, before);
     }
+    std::wstring sInvalid;
     try {
         start.InitFromBoard(true);
     } catch (const ChessException& e) {
         // A picture may show an impossible position: it stays on the board and is reported.
-        m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+        sInvalid = m_sStatus = Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
+    if (!sDropped.empty()) SetStatus(sInvalid.empty() ? sDropped : sInvalid + L"\n" + sDropped);
     SyncShownLine();
     Repaint();
     UpdateMenuState();

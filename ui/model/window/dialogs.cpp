@@ -22,11 +22,7 @@ namespace tarnwick::ui {
 
 // ---- register files -----------------------------------------------------------------------------
 
-bool TWindowModel::RunRegisterFileWork(
-    bool bSave, std::uint64_t nMiBTotal,
-    const std::function<void(const std::atomic<bool>& bStop, std::atomic<std::uint64_t>& nMiB)>& fnWork) {
-    std::atomic<bool> bStop{false}, bDone{false};
-    std::atomic<std::uint64_t> nMiB{0};
+bool TWindowModel::RunRegisterFileWork(TRegisterFileWork& work, const std::function<void(TRegisterFileWork& work)>& fnWork) {
     // The window takes no command meanwhile, as while a file is read: the problem and its
     // register stay the ones the work began with.
     const bool bWasReading = m_bReadingFile;
@@ -35,22 +31,24 @@ bool TWindowModel::RunRegisterFileWork(
     UpdateMenuState();
     std::thread worker([&] {
         try {
-            fnWork(bStop, nMiB);
+            // Once a confirmed quit stopped the work, what it has to say goes to the log.
+            const platform::TQuietNoticesWhile quiet(work.m_bQuiet);
+            fnWork(work);
         } catch (...) {
             // The work reports its own failures; nothing may escape its thread.
         }
-        bDone.store(true, std::memory_order_release);
+        work.m_bDone.store(true, std::memory_order_release);
     });
     if (m_pView) {
-        m_pView->PumpRegisterFileWork(bDone, bStop, bSave, nMiB, nMiBTotal);
+        m_pView->PumpRegisterFileWork(work);
     } else {
-        while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!work.m_bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     worker.join();
     m_bRegisterFileWork = false;
     m_bReadingFile = bWasReading;
     UpdateMenuState();
-    return bStop.load();
+    return work.m_bStop.load();
 }
 
 bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
@@ -66,7 +64,9 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
     TTmpRegLoadReport r;
     // The reader asks the process's read stop between its steps; the box's Stop is that stop
     // while the file loads.
-    const bool bStopped = RunRegisterFileWork(false, 0, [&](const std::atomic<bool>& bStop, std::atomic<std::uint64_t>&) {
+    TRegisterFileWork work;
+    const bool bStopped = RunRegisterFileWork(work, [&](TRegisterFileWork& w) {
+        const std::atomic<bool>& bStop = w.m_bStop;
         const std::function<bool()> fnBefore = platform::ReadStopHook();
         platform::SetReadStopHook([&bStop, fnBefore] { return (fnBefore && fnBefore()) || bStop.load(std::memory_order_relaxed); });
         r = LoadTempRegisterReport(*p, path, false);
@@ -91,9 +91,12 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
                                                  L"The loading was stopped. The register was left as it was.",
                                                  L"Завантаження зупинено. Реєстр залишився таким, яким був.");
     }
-    if (r.m_bShow)
+    if (r.m_bShow) {
+        // A load a confirmed quit stopped says what it did in the log alone: the quit goes on.
+        const platform::TQuietNoticesWhile quiet(work.m_bQuiet);
         (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
                                 r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
+    }
     return r.m_bLoaded;
 }
 
@@ -119,12 +122,12 @@ bool TWindowModel::CanSaveTempRegister() {
     return true;
 }
 
-bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress) {
     TChessProblem* p = CurrentProblem();
     if (!p || !CanSaveTempRegister()) return false;
     // The judgement of the command line, before the question: a register goes over no file but a
-    // register (the open problem file is named as such), and a smaller one cuts a register file
-    // only when the user says so.
+    // register (the open problem file is named as such), keeps the results of a register file it
+    // replaces as far as they fit beside its own, and loses the rest only when the user says so.
     std::error_code ec;
     std::string sWhy;
     TRegisterFileTarget target;
@@ -138,30 +141,36 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
                                 TPromptButtons::Ok, TPromptIcon::Information);
         return false;
     }
-    if (std::filesystem::exists(path, ec) &&
-        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
-        return false;
-    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nWritten) {
+    if (std::filesystem::exists(path, ec)) {
+        const platform::TSafeDefault safe;   // OK replaces the register file: Enter keeps it
+        if (Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+            return false;
+    }
+    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
         const platform::TSafeDefault safe;  // Enter keeps the fuller file
-        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nWritten)),
+        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
     });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
-    const std::uint32_t nLimitMB = std::uint32_t(std::max(1, nSizeLimitMB));
+    const std::uint32_t nLimitMB = std::max(kLeastRegisterSaveMiB, nSizeLimitMB);
     // The bar's end: the records of every result, within the size (five times it while a packed
-    // save buffers them).
+    // save buffers them), written and then, for a packed save, packed.
     const std::uint64_t nRecordMiB = (std::uint64_t(pRegister->ElementsIn()) * kTmpRegItemBytes >> 20) + 1;
-    const std::uint64_t nMiBTotal = std::min<std::uint64_t>(nRecordMiB, std::uint64_t(nLimitMB) * (bCompress ? 5 : 1));
+    TRegisterFileWork work;
+    work.m_bSave = true;
+    work.m_bPacked = bCompress;
+    work.m_nMiBTotal = std::min<std::uint64_t>(nRecordMiB, std::uint64_t(nLimitMB) * (bCompress ? 5 : 1));
     std::uint8_t nResult = 0;
     const std::uint16_t nPlies = p->GetPosition()->m_nRootMoves;
-    (void)RunRegisterFileWork(true, nMiBTotal, [&](const std::atomic<bool>& bStop, std::atomic<std::uint64_t>& nMiB) {
-        // Asked after every MiB written: the count for the bar, the Stop for the save.
-        const auto fnStop = [&] {
-            nMiB.fetch_add(1, std::memory_order_relaxed);
-            return bStop.load(std::memory_order_relaxed);
+    (void)RunRegisterFileWork(work, [&](TRegisterFileWork& w) {
+        const auto fnStop = [&w] { return w.m_bStop.load(std::memory_order_relaxed); };
+        const auto fnProgress = [&w](const TRegisterSaveProgress& progress) {
+            w.m_nMiBWritten.store(progress.m_nMiBWritten, std::memory_order_relaxed);
+            w.m_nMiBPacked.store(progress.m_nMiBPacked, std::memory_order_relaxed);
         };
-        nResult = SaveTempRegisterToFile(*pRegister, nPlies, path, bCompress, false, nLimitMB, nullptr, true, &target, fnStop);
+        nResult = SaveTempRegisterToFile(*pRegister, nPlies, path, bCompress, false, nLimitMB, nullptr, true, &target,
+                                         fnStop, nullptr, fnProgress);
     });
     return nResult != 0;
 }

@@ -20,7 +20,7 @@ namespace tarnwick::ui {
 bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
 
 void TWindowModel::BeginDescriptionEditing() {
-    if (!CurrentProblem() || IsDescriptionEditOpen()) return;
+    if (!CurrentProblem() || IsDescriptionEditOpen() || RefuseEditDuringRegression()) return;
     CloseBoxes();
     BeginDescriptionEdit();
 }
@@ -74,10 +74,10 @@ bool TWindowModel::TogglePositionSettingMode() {
             InitProblemStartPosition(*p->GetPosition(), std::uint16_t(((p->m_nPlies + 1) & ~1) - 1), true);
         } catch (const ChessException& e) {
             bValid = false;
-            platform::AskUser(Widen(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+            platform::AskUser(FaultText(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
         } catch (const std::exception& e) {
             bValid = false;
-            platform::AskUser(Widen(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+            platform::AskUser(FaultText(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
         }
         (void)p->GetPosition()->UpdateFromBoard(true);
         SyncShownLine();
@@ -302,6 +302,12 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
     m_history.Push(*p);
     fnTransform(*p);
     SyncShownLine();
+    // The status spoke of the position before (a shift's lost men, a run's keys): it speaks of
+    // this one, as after any edit of the board.
+    if (IsSettingPosition())
+        ShowMaterialSummary();
+    else
+        SetStatus(std::wstring());
     Repaint();
     UpdateMenuState();
     return true;
@@ -310,7 +316,13 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
 bool TWindowModel::ShiftPosition(int nDelta) {
     std::wstring sDropped;
     if (!TransformPosition([&sDropped, nDelta](TChessProblem& p) { sDropped = ShiftBoard(p, nDelta); })) return false;
-    if (!sDropped.empty()) SetStatus(L"Shifted off the board: " + sDropped + L" (Ctrl+Z puts back the position before the shift)");
+    if (!sDropped.empty()) {
+        const std::wstring sBefore = m_sStatus;
+        SetStatus([sBefore, sDropped] {
+            const std::wstring sNote = TextWith(TText::ShiftedOffBoard, {sDropped});
+            return sBefore.empty() ? sNote : sBefore + L"\n" + sNote;
+        });
+    }
     return true;
 }
 

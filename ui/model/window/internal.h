@@ -10,6 +10,8 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "problem/read_report_text.h"
+#include "problem/text_utils.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -27,6 +29,9 @@ inline void Inform(const std::wstring& sText) {
 }
 
 inline std::wstring Widen(const std::string& s) { return platform::Utf8ToWide(s); }
+// A position's fault or a reader's message (the core and the reader write English) in the
+// window's language.
+inline std::wstring FaultText(const std::string& s) { return ReadReportLineText(s, GetLanguageIndex()); }
 
 // The autosave of the window's runs: the run started last is the one saved (one problem, one mark).
 // Process-wide because the register's clean-up reaches them from an engine thread through the plain

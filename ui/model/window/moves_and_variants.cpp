@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/search/main/find_mate.h"
 #include "platform/inline_edit.h"
 #include "problem/fen_check.h"
 #include "problem/text_utils.h"
@@ -56,7 +57,7 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
         try {
             check.InitFromBoard(false);
         } catch (const ChessException& ex) {
-            sText = Text(TText::InvalidPosition) + Widen(ex.GetText());
+            sText = Text(TText::InvalidPosition) + FaultText(ex.GetText());
         }
         SetStatus(sText);
         return e;
@@ -100,8 +101,10 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
 
 std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& shown) {
     if (shown.m_nMoves == 0 || !shown.WhiteToMove()) return {};
-    // An endgame table of the material answers first, and alone when there is one.
-    if (tables::TGlobalRegisterMap* pMap = m_pView ? m_pView->TableMap() : nullptr; pMap && HasValidDerivedFields(shown)) {
+    // An endgame table of the material answers first, and alone when there is one; it knows the
+    // board only, so a castling right or an en-passant capture the line still holds keeps it out.
+    if (tables::TGlobalRegisterMap* pMap = m_pView ? m_pView->TableMap() : nullptr;
+        pMap && HasValidDerivedFields(shown) && HasNoCastlingOrEnPassantRights(shown)) {
         if (const std::shared_ptr<const tables::TGlobalRegister> pTable = DisplayRegister(shown, *pMap)) {
             const tables::TTableValue v = pTable->IsMateByIndex(shown);
             if (v.Kind() == tables::TTableValue::TKind::NoMate) return Text(TText::NoMateInPosition);
@@ -113,7 +116,9 @@ std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& sho
     if (std::wstring s = StatusAfterBlackMove(shown); !s.empty()) return s;
     // What this problem's searches left in its register: a mate, else a no-mate within the plies
     // left, both of the main store only (a no-mate proved under heuristics is no answer here).
-    const TChessProblem* p = CurrentProblem();
+    // The register keys boards: a board whose line holds other rights than its kings and rooks
+    // show (a rook just back in its corner, an open en-passant capture) is not the one it stored.
+    const TChessProblem* p = BoardIdentifiesPosition(shown) ? CurrentProblem() : nullptr;
     if (const TAggregatedTemporaryChessboardRegister* pRegister = p ? p->GetTempRegister() : nullptr) {
         const TBoardBytes board(shown.m_board, 64);
         const std::int16_t nMate = pRegister->FindShortestMate(601, board, 0, 0);
@@ -272,6 +277,9 @@ bool TWindowModel::ShowMainVariant() {
 bool TWindowModel::PresentMainVariant(bool bForce) {
     const TChessProblem* p = CurrentProblem();
     if (!Options().m_bShowMainVariant || !p || !m_bHasPosition || AnalysisPending()) return false;
+    // A regression run shows each problem to solve it: no replay waits on it, and a box about a
+    // variant that cannot be played would hold the run until someone answered it.
+    if (IsRegressionRunActive()) return false;
     if (!bForce && (!m_line.AtStart() || !m_line.RedoList().empty())) return false;
     const TVariant* pMain = p->FindMainVariant(GetLanguageIndex());
     if (!pMain || pMain->GetMoves().empty()) return false;
@@ -320,6 +328,9 @@ bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNam
 
 void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
     if (!CurrentProblem() || !m_bHasPosition) return;
+    if ((eCommand == TVariantCommand::Save || eCommand == TVariantCommand::Remove || eCommand == TVariantCommand::Rename) &&
+        RefuseEditDuringRegression())
+        return;
     CloseBoxes();
     MainWindowState& state = WindowState();
     state.m_nPendingVariantCommand = int(eCommand);
@@ -363,7 +374,11 @@ bool TWindowModel::VariantBoxConfirmed() {
     } running(m_bVariantCommandRunning);
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
-    if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    // No name typed: the box stays for one, and the status says what it wants.
+    if (sText.find_first_not_of(L" {}") == std::wstring::npos) {
+        SetStatus([] { return Text(TText::NoVariantNameTyped); });
+        return false;
+    }
     // A rename acts on the variant remembered when the box opened (gone meanwhile: nothing).
     const TVariant* pChosen = nullptr;
     if (eCommand == TVariantCommand::Rename) {

@@ -23,7 +23,14 @@ namespace tarnwick::ui {
 
 void TWindowModel::OpenProblemBox(bool bWithDescriptions) {
     if (WindowState().m_pProblemBox) CloseBoxes();
+    const std::optional<std::int32_t> nShown = WindowState().m_nCurrentProblem;
     ShowProblemComboBox(bWithDescriptions);
+    // No to the question about a new problem's changes dropped it: the problem shown now is
+    // another one, arrived at as by any change of problem.
+    if (WindowState().m_nCurrentProblem != nShown) {
+        m_sStatus.clear();
+        AfterProblemChange();
+    }
     // The number shown is selected, so that a number typed replaces it.
     if (platform::IInlineControl* pBox = WindowState().m_pProblemBox.get()) pBox->SelectAllText();
 }
@@ -66,9 +73,14 @@ void TWindowModel::ProblemBoxBrowsed(int nIndex) {
 void TWindowModel::ProblemBoxTyped() {
     MainWindowState& state = WindowState();
     if (!state.m_pProblemBox) return;
-    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
-    // An unknown number does nothing: the box stays for another try.
-    if (!n || !OpenCollection().Find(*n)) return;
+    const std::wstring sTyped = state.m_pProblemBox->GetText(30);
+    const std::optional<std::int32_t> n = LeadingNumber(sTyped);
+    // An unknown number changes nothing: the box stays for another try, and the status says why.
+    if (!n || !OpenCollection().Find(*n)) {
+        SetStatus(n ? TextWith(TText::NoProblemOfNumber, {std::to_wstring(*n)})
+                    : TextWith(TText::NotAProblemNumber, {TrimW(sTyped, L' ')}));
+        return;
+    }
     if (n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
     CloseBoxes();
 }
@@ -95,21 +107,24 @@ void TWindowModel::FreeDataOfStoppedRun() {
     SetStatus(std::wstring());
 }
 
+void TWindowModel::ForgetEditHistory() {
+    m_history.Clear();
+    UpdateMenuState();
+}
+
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
     m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;   // so does the walk through the main variant
     m_selectedRow.reset();
     MainWindowState& state = WindowState();
-    m_history.Clear();
+    ForgetEditHistory();
     m_bPositionSetting = false;
     m_startupBoard.reset();
     m_ucPalettePiece = 0;
     CopyProblemToEditor();
     SyncShownLine();
-    // The keys of a problem left are forgotten; those of the problem shown, and those still to
-    // come from runs going on, stay.
-    if (const TChessProblem* p = CurrentProblem())
-        m_runs.KeepSolutionsOf(p->m_nId);
+    // The keys each problem's last run proved stay with it: shown whenever the user comes back
+    // to it while its position and stipulation are the ones they were proved for.
     FollowShownRunProgress();
     KeepEngineDataWithinBudget(false);
     (void)state;

@@ -1,110 +1,304 @@
-// TWindowModel: the unsaved problems a quit by a stop signal keeps, and their offer at the next
+// TWindowModel: the unsaved changes a quit by a stop signal keeps, and their offer at the next
 // start.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
+#include "core/fen.h"
+#include "platform/log.h"
+#include "platform/text.h"
 #include "problem/problem_file.h"
 #include "problem/problem_file_data.h"
+#include "problem/text_utils.h"
 #include "ui/model/window/internal.h"
 #include "ui/model/window_model.h"
 
 namespace tarnwick::ui {
+namespace {
+
+// The text of the problems to keep. A start position no read takes (a position half set up) is
+// written as the stand-in, its own placement noted in the set: the rest of the problem then reads
+// back, and the position comes back onto the board as it was.
+std::string KeptProblemsText(const TProblemMap& map, const TUnreadProblems& vUnread, TUnsavedSet& set) {
+    std::vector<std::pair<TChessboard*, std::array<std::uint8_t, 64>>> vSwapped;
+    for (const auto& [nId, p] : map) {
+        TChessboard* pStart = p ? p->GetPosition() : nullptr;
+        if (!pStart || !WhyReadRefusesPosition(*p)) continue;
+        set.m_mapPositions[nId] = GetFENString(*pStart, true);
+        std::array<std::uint8_t, 64> aOwn{};
+        std::memcpy(aOwn.data(), pStart->m_board, 64);
+        bool bMismatch = false, bEnPassant = false;
+        TChessboard standIn;
+        (void)ParseFEN(standIn, kKeptStandInPlacement, bMismatch, bEnPassant);
+        std::memcpy(pStart->m_board, standIn.m_board, 64);
+        vSwapped.emplace_back(pStart, aOwn);
+    }
+    std::string sText = ProblemFileText(map, true, vUnread);
+    for (const auto& [pStart, aOwn] : vSwapped) std::memcpy(pStart->m_board, aOwn.data(), 64);
+    return sText;
+}
+
+// Each file a save would write, as it is now: a reopened set compares the file then with it.
+std::vector<TKeptFileState> FilesAsTheyAre(const ProblemCollection& coll) {
+    std::vector<TKeptFileState> v;
+    if (coll.Path().empty()) return v;
+    const std::vector<std::wstring> vChanged = coll.FilesChangedOutside();
+    for (const std::wstring& sName : CommentFormatFilesToWrite(coll.Path()))
+        v.push_back(KeptFileStateOf(sName, std::find(vChanged.begin(), vChanged.end(), sName) != vChanged.end()));
+    return v;
+}
+
+// A placement as GetFENString writes it, whatever it holds (no check of the position).
+bool ReadKeptPlacement(std::string_view sPlacement, std::uint8_t (&aBoard)[64]) {
+    if (std::count(sPlacement.begin(), sPlacement.end(), '/') != 7) return false;
+    std::size_t nAt = 0;
+    for (int nRank = 7; nRank >= 0; --nRank) {
+        std::uint8_t aRank[8] = {};
+        nAt = ParseFENRank(sPlacement, nAt, aRank);
+        std::memcpy(aBoard + 8 * nRank, aRank, 8);
+    }
+    return true;
+}
+
+// The board the kept problems held for a start position no read takes.
+void PutKeptPositionsBack(TProblemMap& map, const TUnsavedSet& set) {
+    for (const auto& [nId, sPlacement] : set.m_mapPositions) {
+        const auto it = map.find(nId);
+        TChessboard* pStart = it == map.end() || !it->second ? nullptr : it->second->GetPosition();
+        std::uint8_t aBoard[64];
+        if (pStart && ReadKeptPlacement(sPlacement, aBoard)) std::memcpy(pStart->m_board, aBoard, 64);
+    }
+}
+
+std::wstring ReadFailureText() {
+    try {
+        throw;
+    } catch (const std::wstring& s) {
+        return s;
+    } catch (const std::string& s) {
+        return FaultText(s);
+    } catch (const ChessException& e) {
+        return FaultText(e.GetText());
+    } catch (const std::exception& e) {
+        return FaultText(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
 
 std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError) {
-    if (m_autoSave.m_folder.empty()) return {};
+    if (m_autoSave.m_folder.empty() && m_autoSave.m_userDataFolder.empty()) return {};
     // What an open editor holds is part of the problem, as Enter would keep it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
     if (!IsCollectionUnsaved()) return {};
+    // Changes the user chose not to save stay unsaved: nothing keeps them for later.
+    if (AreUnsavedChangesDeclined()) {
+        platform::WriteLog("Unsaved changes not kept: the user chose not to save them");
+        return {};
+    }
     ProblemCollection& coll = OpenCollection();
     MainWindowState& state = WindowState();
-    const TChessProblem* p = CurrentProblem();
+    TChessProblem* p = CurrentProblem();
     const bool bModified = IsCurrentProblemModified();
     const bool bOwnProblem = p && (state.m_bCurrentIsNew || state.m_nPlaceholderProblem == p->m_nId);
+    TUnsavedSet set;
+    // The file holds the window's problems but the shown one: only that one is kept, and opened
+    // again on the file as it is then. Otherwise the window's problems are the file's.
+    set.m_bWhole = coll.DiffersFromFile() || coll.Path().empty() || !p;
+    set.m_bNew = !set.m_bWhole && bOwnProblem;
+    set.m_sFile = coll.Path();
+    set.m_nCurrent = p ? p->m_nId : -1;
+    set.m_ovFiles = FilesAsTheyAre(coll);
     std::string sText;
-    std::size_t nProblems = 0;
     {
         std::lock_guard lock(coll.Mutex());
-        // A new problem the user has not touched stays out, as a save leaves it out.
         TProblemMap held;
-        if (bOwnProblem && !bModified) held.insert(coll.Problems().extract(p->m_nId));
-        sText = ProblemFileText(coll.Problems(), true, coll.UnreadProblems());
-        nProblems = coll.Problems().size();
-        coll.Problems().merge(held);
+        if (set.m_bWhole) {
+            // A new problem the user has not touched stays out, as a save leaves it out.
+            if (bOwnProblem && !bModified) held.insert(coll.Problems().extract(p->m_nId));
+            sText = KeptProblemsText(coll.Problems(), coll.UnreadProblems(), set);
+            set.m_nProblems = int(std::max<std::size_t>(1, coll.Problems().size()));
+            coll.Problems().merge(held);
+        } else {
+            held.insert(coll.Problems().extract(p->m_nId));
+            sText = KeptProblemsText(held, {}, set);
+            set.m_nProblems = 1;
+            coll.Problems().merge(held);
+        }
     }
-    // Only the shown problem can hold changes the file lacks, unless the file no longer holds
-    // the window's problems or the problem is one the file never had: then the set is the file.
-    const bool bWhole = coll.DiffersFromFile() || bOwnProblem || coll.Path().empty();
-    // How many of them changed is known while the file still holds the others as they are: only
-    // the shown problem then differs. A file that differs, or none, leaves it unknown.
-    const bool bOnlyShownChanged = !coll.DiffersFromFile() && !coll.Path().empty();
-    const int nChanged = bOnlyShownChanged ? 1 : -1;
-    if (!WriteUnsavedSet(m_autoSave.m_folder, coll.Path(), sText, int(std::max<std::size_t>(1, nProblems)), nChanged,
-                         p ? p->m_nId : -1, bWhole, sError))
+    set.m_nChanged = set.m_bWhole ? -1 : 1;
+    // A set no read takes back would be offered at every start and never open.
+    if (sText.size() > kMaxProblemFileBytes) {
+        sError = "the problems to keep are " + std::to_string(sText.size()) + " bytes as a problem file, more than the " +
+                 std::to_string(kMaxProblemFileBytes) + " bytes a problem file may hold";
         return {};
-    return UnsavedSetProblemsOfThisProcess(m_autoSave.m_folder);
+    }
+    // The working folder first (beside the analysis's autosave); the user's own data folder when
+    // that one cannot be written (a read-only working folder).
+    std::string sWhy;
+    for (const std::filesystem::path& folder : {m_autoSave.m_folder, m_autoSave.m_userDataFolder}) {
+        if (folder.empty()) continue;
+        std::string sFolderError;
+        if (WriteUnsavedSet(folder, set, sText, sFolderError)) return UnsavedSetProblemsOfThisProcess(folder);
+        sWhy += (sWhy.empty() ? "" : "; ") + folder.string() + ": " + sFolderError;
+    }
+    sError = sWhy;
+    return {};
 }
 
-bool TWindowModel::OfferUnsavedSet() {
-    if (m_autoSave.m_folder.empty()) return false;
-    const std::optional<TUnsavedSet> set = FindUnsavedSet(m_autoSave.m_folder);
+bool TWindowModel::OfferUnsavedSet(const std::wstring* pNamed) {
+    const std::optional<TUnsavedSet> set = FindUnsavedSet({m_autoSave.m_folder, m_autoSave.m_userDataFolder});
     if (!set) return false;
-    if (platform::AskUser(UnsavedSetQuestion(*set), Text(TText::Question), TPromptButtons::YesNo,
+    if (platform::AskUser(UnsavedSetQuestion(*set, pNamed), Text(TText::Question), TPromptButtons::YesNo,
                           TPromptIcon::Question) != TPromptAnswer::Yes) {
         // A No the quit gave in the user's place keeps the set for the next start.
         if (!m_bQuittingWithoutAsking) RemoveUnsavedSet(*set);
         return false;
     }
     if (m_bQuittingWithoutAsking) return false;
-    OpenUnsavedSet(*set);
+    const bool bInPlace = pNamed && OpensAnotherFileThan(*set, *pNamed);
+    if (!OpenUnsavedSet(*set)) return false;
+    if (bInPlace) AppendStatusLine([sNamed = *pNamed] { return NamedFileNotOpenedNote(sNamed, false).substr(1); });
     return true;
 }
 
-void TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
+bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
     ProblemCollection& coll = OpenCollection();
-    bool bOpened = false;
-    // The usual case: the file as it is now, with the shown problem's changes put on its problem
-    // as an edit (Ctrl+Z shows the problem as the file holds it).
-    if (!set.m_bWhole && !set.m_sFile.empty()) {
+    // A set that does not read is said once, with where its problems stay: no start offers it again.
+    auto notOpened = [&set](const std::wstring& sWhy) {
+        const std::filesystem::path aside = SetAsideUnsavedSet(set);
+        platform::AskUser(UnsavedSetNotOpenedText(sWhy, aside), Text(TText::Warning), TPromptButtons::Ok,
+                          TPromptIcon::Warning);
+        return false;
+    };
+    std::wstring sNote;
+    if (!set.m_bWhole) {
         TProblemMap kept;
         try {
             ReadProblemFile(set.m_problems.wstring(), kept, false, false);
         } catch (...) {
-            kept.clear();
+            return notOpened(ReadFailureText());
         }
-        const auto itKept = kept.find(set.m_nCurrent);
-        OpenProblemFile(&set.m_sFile, false);
-        if (itKept != kept.end() && coll.Path() == set.m_sFile && coll.Find(set.m_nCurrent) &&
-            GoToProblem(set.m_nCurrent, true, true)) {
-            const TChessProblem& q = *itKept->second;
-            bOpened = TransformPosition([&q](TChessProblem& p) {
-                p.m_nKind = q.m_nKind;
-                p.SetPlies(q.m_nPlies);
-                p.m_sDescription = q.m_sDescription;
-                p.m_setTags = q.m_setTags;
-                p.m_mapVariants = q.m_mapVariants;
-                TProblemFileData::Of(q).ApplyTo(p);
-                p.m_FileSortIndications = q.m_FileSortIndications;
-                if (p.m_pPosition && q.m_pPosition) std::memcpy(p.m_pPosition->m_board, q.m_pPosition->m_board, 64);
-            });
-            WindowState().m_setEditingTags = q.m_setTags;
-        }
-    }
-    // Otherwise the kept problems are the file's problems, unsaved: a save writes them all (and
-    // asks first when the file now holds something the window did not read).
-    if (!bOpened) {
+        if (kept.empty()) return notOpened({});
+        PutKeptPositionsBack(kept, set);
+        const TOpenedChange eOpened = OpenChangeOnItsFile(set, *kept.begin()->second);
+        if (eOpened == TOpenedChange::Stopped) return false;   // the user stopped the read: the set stays
+        if (eOpened == TOpenedChange::FileUnread)
+            sNote = SelectLangText(L"\nPliku nie udało się odczytać: zapis zapyta o nazwę.",
+                                   L"\nThe file could not be read: a save asks for a name.",
+                                   L"\nФайл не вдалося прочитати: збереження запитає ім'я.");
+        else if (eOpened == TOpenedChange::FileGone)
+            sNote = SelectLangText(L"\nPlik już nie istnieje: zapis utworzy go na nowo z zachowanymi problemami.",
+                                   L"\nThe file no longer exists: a save writes it anew with the kept problems.",
+                                   L"\nФайлу більше немає: збереження створить його знову зі збереженими проблемами.");
+    } else {
+        // The kept problems are the file's problems, unsaved: a save writes them all.
         const std::wstring sKept = set.m_problems.wstring();
         OpenProblemFile(&sKept, false);
-        if (coll.Path() != sKept) return;   // could not be read: the set stays for a later start
+        if (coll.Path() != sKept) {
+            if (m_bFileReadStopped) return false;
+            return notOpened({});   // the open said why
+        }
+        {
+            std::lock_guard lock(coll.Mutex());
+            PutKeptPositionsBack(coll.Problems(), set);
+        }
         coll.SetFileName(set.m_sFile);
         coll.SetDiffersFromFile(true);
         SetWindowTitle(ProgramTitle() + (set.m_sFile.empty() ? std::wstring() : L" - " + set.m_sFile));
         if (coll.Find(set.m_nCurrent)) (void)GoToProblem(set.m_nCurrent, true, true);
+        if (const TChessProblem* p = CurrentProblem(); p && set.m_mapPositions.contains(p->m_nId)) {
+            ShowPosition(*p->GetPosition());
+            CopyProblemToEditor();
+        }
     }
+    if (NoteFilesChangedSinceKept(set))
+        sNote += SelectLangText(L"\nPlik zmienił się od zachowania zmian: zapis zapyta, zanim go zastąpi.",
+                                L"\nThe file has changed since the changes were kept: a save asks before it replaces it.",
+                                L"\nФайл змінився відтоді, як зміни збережено: збереження запитає, перш ніж замінити його.");
     RemoveUnsavedSet(set);
-    SetStatus([set] { return UnsavedSetOpenedText(set); });
+    SetStatus([set, sNote] { return UnsavedSetOpenedText(set) + sNote; });
     UpdateMenuState();
     Repaint();
+    return true;
+}
+
+TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& q) {
+    ProblemCollection& coll = OpenCollection();
+    std::error_code ec;
+    const bool bFileThere = !set.m_sFile.empty() &&
+                            std::filesystem::exists(platform::PathOf(CommentFormatFileToRead(set.m_sFile)), ec);
+    if (bFileThere) OpenProblemFile(&set.m_sFile, false);
+    if (bFileThere && coll.Path() != set.m_sFile && m_bFileReadStopped) return TOpenedChange::Stopped;
+    const bool bRead = bFileThere && coll.Path() == set.m_sFile;
+    if (!bRead) {
+        // No file to put the change on: the kept problem alone, under the file's name when there is
+        // none of that name (a save makes it again), without a name when one is there that did not
+        // read (a save asks for a name rather than replace what it could not read).
+        const std::wstring sKept = set.m_problems.wstring();
+        OpenProblemFile(&sKept, false);
+        if (coll.Path() != sKept) return m_bFileReadStopped ? TOpenedChange::Stopped : TOpenedChange::FileUnread;
+        {
+            std::lock_guard lock(coll.Mutex());
+            PutKeptPositionsBack(coll.Problems(), set);
+        }
+        coll.SetFileName(bFileThere ? std::wstring() : set.m_sFile);
+        coll.SetDiffersFromFile(true);
+        SetWindowTitle(ProgramTitle() + (bFileThere ? std::wstring() : L" - " + set.m_sFile));
+        if (const TChessProblem* p = CurrentProblem()) {
+            ShowPosition(*p->GetPosition());
+            CopyProblemToEditor();
+        }
+        return bFileThere ? TOpenedChange::FileUnread : TOpenedChange::FileGone;
+    }
+    // The file as it is now, with the kept problem put on it as an edit (Ctrl+Z shows the problem
+    // as the file holds it): on its own problem, or on a new one when the file never had it (or
+    // no longer has that number).
+    const MainWindowState& state = WindowState();
+    bool bOnProblem = false;
+    if (!set.m_bNew && coll.Find(set.m_nCurrent)) bOnProblem = GoToProblem(set.m_nCurrent, true, true);
+    if (!bOnProblem) {
+        const TChessProblem* p = CurrentProblem();
+        const bool bPlaceholder = p && state.m_nPlaceholderProblem == p->m_nId;
+        bOnProblem = bPlaceholder || CreateNewProblem(false, false);
+    }
+    if (bOnProblem) {
+        (void)TransformPosition([&q](TChessProblem& p) {
+            p.m_nKind = q.m_nKind;
+            p.SetPlies(q.m_nPlies);
+            p.m_sDescription = q.m_sDescription;
+            p.m_setTags = q.m_setTags;
+            p.m_mapVariants = q.m_mapVariants;
+            TProblemFileData::Of(q).ApplyTo(p);
+            p.m_FileSortIndications = q.m_FileSortIndications;
+            if (p.m_pPosition && q.m_pPosition) std::memcpy(p.m_pPosition->m_board, q.m_pPosition->m_board, 64);
+        });
+        WindowState().m_setEditingTags = q.m_setTags;
+    }
+    return TOpenedChange::OnFile;
+}
+
+bool TWindowModel::NoteFilesChangedSinceKept(const TUnsavedSet& set) {
+    ProblemCollection& coll = OpenCollection();
+    if (coll.Path().empty() || coll.Path() != set.m_sFile) return false;
+    bool bChanged = false;
+    for (const std::wstring& sName : CommentFormatFilesToWrite(coll.Path())) {
+        const TKeptFileState* pKept = nullptr;
+        if (set.m_ovFiles)
+            for (const TKeptFileState& f : *set.m_ovFiles)
+                if (f.m_sName == sName) pKept = &f;
+        // What the file held at the signal is not known (a set of an older version): asked too.
+        if (pKept && !ChangedSinceKept(*pKept)) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(platform::PathOf(sName), ec)) continue;   // nothing there to lose
+        coll.MarkChangedSinceKept(sName);
+        bChanged = true;
+    }
+    return bChanged;
 }
 
 }  // namespace tarnwick::ui

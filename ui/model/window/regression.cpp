@@ -15,6 +15,8 @@
 #include "problem/text_utils.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
+#include "core/fen.h"
+#include "ui/model/texts.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -29,7 +31,11 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
         return false;
     }
     // The run shows every problem in turn and drops changes without asking as it goes: the
-    // shown problem's changes are asked about first, as a step to another problem asks.
+    // shown problem's changes are asked about first, as a step to another problem asks (what
+    // an open editor holds is one of them), and none is taken while the run goes on.
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+    CloseBoxes();
     if (AskToSaveChanges(false) == kCancelled) return false;
     const TPromptAnswer e =
         Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
@@ -94,22 +100,25 @@ void TWindowModel::AdvanceRegression() {
 }
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
+    // A check of the main variant after the key has its own end.
+    if (m_regression.m_eStep == TRegressionStep::Check) {
+        FinishRegressionCheck(problem, outcome, bRegressionStillOn);
+        return;
+    }
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. The checks' own runs write no result line. A
-    // problem the run leaves out (a brute-force one: nothing searched, not solved) has a line that
-    // says so, never a verdict.
-    const bool bKeyRun = m_regression.m_eStep == TRegressionStep::Key;
-    if (bKeyRun) m_regression.m_nIndex = 0;
+    // limit of the quick run does, with its note. A problem the run leaves out (a brute-force
+    // one: nothing searched, not solved) has a line that says so, never a verdict.
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
     // The key run's log line is tagged with its mode (every solution or one) and its threads.
     const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
     // (one key where the problem asks for all: a requirement of that run was not met)
     const bool bNarrowed = RegressionWantsAllKeys(problem) && m_regression.m_bSingle;
     const std::string sTag = RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
-    if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched)
+    if (bRegressionStillOn && outcome.m_bNotSearched)
         (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (m_regression.m_pMirror ? " M1" : " M0") +
                                " not searched: brute-force problems are not solved in a regression run.\n");
-    if (bKeyRun && bRegressionStillOn && !bNoResult) {
+    m_regression.m_passVerdict.reset();
+    if (bRegressionStillOn && !bNoResult) {
         // A first-move order that differs from the expected one fails the problem before its keys count.
         const std::string sOrderFailure =
             (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
@@ -119,16 +128,30 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
         if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
-        (void)m_regression.Log(sLine);
         // A run the time limit stopped has no verdict of its own: not solved.
         if (!sOrderFailure.empty())
             m_regression.m_passVerdict = TRegressionVerdict::Failed;
         else if (!bTimeLimit)
             m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bNarrowed);
+        // A key that passed is followed along the main variant when the problem asks for it; the
+        // key's line waits for the checks, so that the problem has one verdict in the log.
+        const bool bFollow = m_regression.m_passVerdict == TRegressionVerdict::Passed &&
+                             outcome.m_eCompletion == TSearchCompletion::Complete && CurrentProblem() == &problem &&
+                             VariantChecksEnd(problem, GetLanguageIndex()) > 1;
+        if (bFollow) {
+            m_regression.m_sKeyLine = std::move(sLine);
+            m_regression.m_sTag = sTag;
+            if (BeginRegressionChecks(problem, outcome)) return;
+        } else {
+            (void)m_regression.Log(sLine);
+        }
     }
-    if (bKeyRun && bRegressionStillOn && bNoResult) m_regression.m_passVerdict.reset();
-    // The main variant is followed from the key the run played, when the problem asks for it.
-    if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
+    EndRegressionPass(problem, bRegressionStillOn);
+}
+
+void TWindowModel::EndRegressionPass(TChessProblem& problem, bool bRegressionStillOn) {
+    m_regression.m_eStep = TRegressionStep::Key;
+    m_regression.m_pJudge.reset();
     if (bRegressionStillOn)
         m_regression.CountPass();
     else
@@ -154,18 +177,144 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         EndRegression();
 }
 
-bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex) {
-    const std::vector<TMove>& vLine = m_line.Line();
-    const std::vector<TVariantMove>& vMoves = variant.GetMoves();
-    if (vLine.empty() || nIndex >= vMoves.size()) return false;
-    const TMove& found = vLine.back();
-    const TMove& expected = vMoves[nIndex].m_Move;
-    if (IsSameMove(found, expected)) return true;
-    m_regression.m_passVerdict = TRegressionVerdict::Failed;
-    // Odd places of the variant are Black's defences, even ones White's moves.
-    (void)m_regression.Log(RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
-                                                                         expected, found));
+bool TWindowModel::BeginRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome) {
+    // True when the first check's run has started; otherwise the pass has its line and verdict.
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    const TMove key = pMain->GetMoves().front().m_Move;
+    const bool bKeyFound =
+        std::any_of(outcome.m_vKeys.begin(), outcome.m_vKeys.end(), [&](const TMove& m) { return IsSameMove(m, key); });
+    // The checks follow the variant from its own key: the run played its first key, which may
+    // be another one of the keys the Answer lists.
+    if (bKeyFound && !(m_line.Line().size() == 1 && IsSameMove(m_line.Line().front(), key))) {
+        m_line.TakeBackAll();
+        m_line.ClearRedoList();
+        if (m_line.Play(key) != TUserMoveResult::Made) m_line.TakeBackAll();
+        StoreLineInProblem();
+        SyncShownLine();
+    }
+    if (!bKeyFound || m_line.Line().size() != 1) {
+        const std::string sWhy = "the main variant's key " + MoveToText(key, m_line.Start().m_board[key.m_from & 63], false) +
+                                 " is not a key found\n";
+        (void)m_regression.Log(RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sWhy));
+        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        return false;
+    }
+    m_regression.m_nIndex = 1;
+    m_regression.m_nChecksEnd = VariantChecksEnd(problem, GetLanguageIndex());
+    return StartNextRegressionCheck(problem);
+}
+
+bool TWindowModel::StartNextRegressionCheck(TChessProblem& problem) {
+    // Every place of the variant compared: the key's line is the problem's one verdict.
+    if (m_regression.m_nIndex >= m_regression.m_nChecksEnd) {
+        (void)m_regression.Log(m_regression.m_sKeyLine);
+        m_regression.m_passVerdict = TRegressionVerdict::Passed;
+        return false;
+    }
+    m_regression.m_nLineBefore = m_line.Line().size();
+    m_regression.m_eStep = TRegressionStep::Check;
+    if (StartRegressionSolve(false)) return true;
+    m_regression.m_eStep = TRegressionStep::Key;
+    SayRegressionCheckUndecided(problem, "its run could not start");
     return false;
+}
+
+void TWindowModel::SayRegressionCheckUndecided(const TChessProblem& problem, const std::string& sWhy) {
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    std::string sMove;
+    if (pMain && m_regression.m_nIndex < pMain->GetMoves().size())
+        sMove = pMain->GetMoves()[m_regression.m_nIndex].m_sText + " ";
+    (void)m_regression.Log(RegressionCheckUndecidedLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr,
+                                                        "the check of the main variant's move " + sMove + sWhy));
+    m_regression.m_passVerdict.reset();   // no verdict: not solved
+}
+
+void TWindowModel::FinishRegressionCheck(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
+    m_regression.m_eStep = TRegressionStep::Key;
+    // A stop by the user ends the run: the problem has no line (its key's line is dropped too).
+    if (!bRegressionStillOn) {
+        EndRegressionPass(problem, false);
+        return;
+    }
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    const std::size_t k = m_regression.m_nIndex;
+    if (outcome.m_eCompletion != TSearchCompletion::Complete || !pMain || k >= pMain->GetMoves().size() ||
+        CurrentProblem() != &problem || m_line.Line().size() < m_regression.m_nLineBefore) {
+        const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
+        SayRegressionCheckUndecided(problem, outcome.m_eCompletion == TSearchCompletion::Failed
+                                                 ? "failed: " + outcome.m_sError
+                                                 : std::string(bTimeLimit ? "was stopped by the time limit" : "did not end"));
+        if (bTimeLimit) (void)m_regression.Log("Solving time limit hit: 64 seconds\n");
+        EndRegressionPass(problem, true);
+        return;
+    }
+    // The move the run played there (none when it played nothing), judged against the variant's.
+    const std::size_t nBefore = m_regression.m_nLineBefore;
+    std::optional<TMove> played;
+    if (m_line.Line().size() == nBefore + 1) played = m_line.Line().back();
+    const TMove& expected = pMain->GetMoves()[k].m_Move;
+    if (played && IsSameMove(*played, expected)) {
+        ++m_regression.m_nIndex;
+        if (!StartNextRegressionCheck(problem)) EndRegressionPass(problem, true);
+        return;
+    }
+    // Another move: whether the variant's is as good is searched on a thread of its own, and the
+    // pass goes on once it has answered (ContinueAfterVariantJudge).
+    const TChessboard& before = m_line.Node(nBefore);
+    IWindowView* pView = m_pView;
+    const std::int32_t nId = problem.m_nId;
+    m_regression.m_pJudge = std::make_unique<TVariantJudgeJob>(GetFENString(before, false), int(before.m_nMoves), expected,
+                                                               played, [pView, nId] {
+                                                                   if (pView) pView->PostSolveFinished(nId);
+                                                               });
+    SetStatus([sMove = pMain->GetMoves()[k].m_sText] { return Text(TText::RegressionJudgingVariantMove) + Widen(sMove); });
+    Repaint();
+}
+
+void TWindowModel::ContinueAfterVariantJudge() {
+    if (!m_regression.m_pJudge || !m_regression.m_pJudge->Done() || !m_regression.m_current) return;
+    const TVariantMoveJudgement j = m_regression.m_pJudge->Result();
+    m_regression.m_pJudge.reset();
+    TChessProblem* p = OpenCollection().Find(m_regression.m_current->m_nId);
+    if (!p) return;
+    TChessProblem& problem = *p;
+    if (!IsRegressionRunActive()) {
+        EndRegressionPass(problem, false);
+        return;
+    }
+    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
+    const std::size_t k = m_regression.m_nIndex;
+    const std::size_t nBefore = m_regression.m_nLineBefore;
+    // The board holds what the run left: the position before the move, and the move it played.
+    if (!pMain || k >= pMain->GetMoves().size() || CurrentProblem() != &problem || m_line.Line().size() < nBefore ||
+        m_line.Line().size() > nBefore + 1 || j.m_eVerdict == TVariantMoveVerdict::Undecided) {
+        SayRegressionCheckUndecided(problem, "did not end");
+        EndRegressionPass(problem, true);
+        return;
+    }
+    const TMove& expected = pMain->GetMoves()[k].m_Move;
+    const TMove played = m_line.Line().size() == nBefore + 1 ? m_line.Line().back() : MakeMove(64, 64);
+    if (j.m_eVerdict == TVariantMoveVerdict::Failed) {
+        // Odd places of the variant are Black's defences, even ones White's moves.
+        const std::string sWhy =
+            RegressionCheckFailure(k % 2 == 1, m_line.Node(nBefore), expected, played, pMain->GetMoves()[k].m_sText);
+        (void)m_regression.Log(RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sWhy));
+        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        EndRegressionPass(problem, true);
+        return;
+    }
+    // As good as the program's: the variant's own move goes on the board, and the next check
+    // compares from the variant's line.
+    if (m_line.Line().size() == nBefore + 1) (void)m_line.TakeBack();
+    if (m_line.Play(expected) != TUserMoveResult::Made) {
+        SayRegressionCheckUndecided(problem, "could not be played");
+        EndRegressionPass(problem, true);
+        return;
+    }
+    StoreLineInProblem();
+    SyncShownLine();
+    ++m_regression.m_nIndex;
+    if (!StartNextRegressionCheck(problem)) EndRegressionPass(problem, true);
 }
 
 bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
@@ -173,47 +322,6 @@ bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
     const bool bStarted = StartSolving(bAllSolutions);
     m_regression.m_bStartsRun = false;
     return bStarted;
-}
-
-bool TWindowModel::StartRegressionCheckRun(TRegressionStep eStep) {
-    m_regression.m_eStep = eStep;
-    if (StartRegressionSolve(false)) return true;
-    m_regression.m_eStep = TRegressionStep::Key;
-    return false;
-}
-
-bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome,
-                                            bool bRegressionStillOn) {
-    // True while a check's run goes on; false when the pass's checks are over.
-    const TRegressionStep eStep = std::exchange(m_regression.m_eStep, TRegressionStep::Key);
-    const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
-    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched ||
-        CurrentProblem() != &problem)
-        return false;
-    // Mirrored with the problem in a mirrored pass.
-    const TVariant* pMain = problem.FindMainVariant(GetLanguageIndex());
-    if (!pMain) return false;
-    const std::size_t nMoves = pMain->GetMoves().size();
-    const std::size_t nLast = 2 * std::size_t(std::max<int>(1, problem.m_nGuiCheckCount)) - 1;
-    const bool bFollowUps = (nBits & OPT_GUICHECK) != 0;
-    std::size_t& j = m_regression.m_nIndex;
-    if (eStep == TRegressionStep::Defence) {
-        if (!ShownMoveIsVariantMove(*pMain, j + 1)) return false;
-        if (bFollowUps) {
-            // White's follow-up after the defence, while the count allows and the variant has one.
-            j += 2;
-            if (j - 1 > nLast || nMoves <= 2 || j >= nMoves) return false;
-            return StartRegressionCheckRun(TRegressionStep::FollowUp);
-        }
-        // Defences alone: each round checks the next move the run plays, whichever side moves.
-        j += 1;
-    } else if (eStep == TRegressionStep::FollowUp) {
-        if (!ShownMoveIsVariantMove(*pMain, j)) return false;
-    }
-    // The next round: a search from the shown position (the key, or the last move checked, is
-    // on the board), compared with the variant's next move.
-    if (j > nLast || m_line.AtStart() || j + 1 >= nMoves) return false;
-    return StartRegressionCheckRun(TRegressionStep::Defence);
 }
 
 void TWindowModel::EndRegressionNow() {

@@ -152,7 +152,7 @@ std::wstring TWindowModel::DoubtfulMateReport() const {
     const std::string sHeuristics = FormatSpecialHeuristics(node, true);
     const bool bDoubtful =
         node.WhiteToMove() ? CheckSpecialHeuristics(node) != SHV_PASS : !IsWhiteMoveAdmittedByHeuristics(node);
-    return Widen(sHeuristics) + (bDoubtful ? L" Doubtful" : L" No");
+    return Widen(sHeuristics) + L" " + Text(bDoubtful ? TText::MateDoubtfulYes : TText::OptLabelNo);
 }
 
 }  // namespace tarnwick::ui

@@ -15,6 +15,7 @@
 #include "solving/position_repetition.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/threads/first_move_threads.h"
+#include "platform/phrase_book.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
@@ -276,7 +277,7 @@ bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& star
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        SetStatus(Said(TText::InvalidPosition, Widen(e.GetText())));
+        SetStatus(Said(TText::InvalidPosition, FaultText(e.GetText())));
         return false;
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) {
@@ -448,7 +449,7 @@ bool TWindowModel::PlayEngineReply() {
         reply = ChooseEngineReply(shown);
     } catch (const ChessException& e) {
         SetStatus(L"");
-        Inform(Text(TText::ErrorOccurred) + L": " + Widen(e.GetText()));
+        Inform(Text(TText::ErrorOccurred) + L": " + FaultText(e.GetText()));
         return false;
     }
     if (!reply) {
@@ -502,6 +503,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     if (const TChessboard* pRoot = pWork->m_problem.GetPosition())
         run.m_settings.m_nSchedulerLevels = SchedulerLevelsOfRun(pWork->m_problem, *pRoot, int(m_line.Shown().m_nMoves));
     run.m_fnHeuristicsDialog = nullptr;
+    if (eKind == TRunKind::BestDefence) run.m_fnDefenceStep = m_runs.m_fnDefenceSteps;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
     SetRunThreadCount(&pWork->m_problem, request.m_nThreads);
@@ -699,6 +701,8 @@ bool TWindowModel::ResumeSolving() {
 
 
 void TWindowModel::OnSolveFinished() {
+    // A regression pass waiting for the judgement of a variant's move goes on once it has come.
+    ContinueAfterVariantJudge();
     // Every run that has ended, in the order of its problems.
     std::vector<std::int32_t> vEnded;
     for (const auto& [nId, pRun] : m_runs)
@@ -707,6 +711,7 @@ void TWindowModel::OnSolveFinished() {
 }
 
 void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
+    ContinueAfterVariantJudge();
     // The run leaves the set of runs before anything is reported: what the report starts next
     // (the walk's next run, a regression's next pass) is a run of its own.
     const std::unique_ptr<TWindowRun> pEntry = TakeEndedRun(nSolvedId);
@@ -872,6 +877,63 @@ void TWindowModel::PlayOnProblemLeft(TChessProblem& solved, const std::vector<TM
     }
 }
 
+
+namespace {
+
+// The lines of the analysis settings box (the regression log keeps them in English).
+constexpr platform::TPhrase kAnalysisSettingsPhrases[] = {
+    {L"* Hybrid brute force - first heuristical search for single solution, then brute force search for dual(s)",
+     L"* Hybrydowe rozwiązywanie siłowe - najpierw szukanie heurystyczne jednego rozwiązania, potem szukanie siłowe "
+     L"rozwiązań pobocznych",
+     L"* Гібридне розв'язування грубою силою - спершу евристичний пошук одного розв'язку, потім пошук побічних "
+     L"розв'язків грубою силою"},
+    {L"  - now running the second (brute force) phase of hybrid brute force (at least one solution already found)",
+     L"  - trwa druga (siłowa) faza hybrydowego rozwiązywania siłowego (znaleziono już co najmniej jedno rozwiązanie)",
+     L"  - триває друга фаза (грубою силою) гібридного розв'язування (щонайменше один розв'язок уже знайдено)"},
+    {L"  - now running the first (heuristical) phase of hybrid brute force (no solution found yet)",
+     L"  - trwa pierwsza (heurystyczna) faza hybrydowego rozwiązywania siłowego (jeszcze nie znaleziono rozwiązania)",
+     L"  - триває перша (евристична) фаза гібридного розв'язування (розв'язку ще не знайдено)"},
+    {L"* Search for single solution", L"* Szukanie jednego rozwiązania", L"* Пошук одного розв'язку"},
+    {L"* Search for no more than 2 solutions", L"* Szukanie najwyżej 2 rozwiązań", L"* Пошук щонайбільше 2 розв'язків"},
+    {L"* Search for no more than 3 solutions", L"* Szukanie najwyżej 3 rozwiązań", L"* Пошук щонайбільше 3 розв'язків"},
+    {L"* Search for no more than 4 solutions", L"* Szukanie najwyżej 4 rozwiązań", L"* Пошук щонайбільше 4 розв'язків"},
+    {L"* Search for all solutions", L"* Szukanie wszystkich rozwiązań", L"* Пошук усіх розв'язків"},
+    {L"* Safe mode is on (implicit quick mode heuristics is off)",
+     L"* Tryb bezpieczny jest włączony (niejawna heurystyka trybu szybkiego jest wyłączona)",
+     L"* Безпечний режим увімкнено (неявну евристику швидкого режиму вимкнено)"},
+    {L"* Quick mode implicit heuristics is on, but it does not affect second pass (without heuristics), which is/will be "
+     L"run is safe mode",
+     L"* Niejawna heurystyka trybu szybkiego jest włączona, ale nie dotyczy drugiego przebiegu (bez heurystyk), który "
+     L"jest/będzie wykonany w trybie bezpiecznym",
+     L"* Неявну евристику швидкого режиму ввімкнено, але вона не стосується другого проходу (без евристики), який "
+     L"виконується/буде виконано в безпечному режимі"},
+    {L"* Custom depth of search for short mate: #", L"* Własna głębokość szukania krótkiego mata: #",
+     L"* Власна глибина пошуку короткого мату: #"},
+    {L"* Default depth of search for short mate (typically #7, sometimes #6 or #8)",
+     L"* Domyślna głębokość szukania krótkiego mata (zwykle #7, czasem #6 lub #8)",
+     L"* Типова глибина пошуку короткого мату (зазвичай #7, іноді #6 або #8)"},
+    {L"* Threads = ", L"* Wątki = ", L"* Потоки = "},
+    {L" (but forced by engine to ", L" (ale silnik wymusił ", L" (але рушій примусово встановив "},
+    {L"* Multithreading levels = ", L"* Poziomy wielowątkowości = ", L"* Рівні багатопотоковості = "},
+    {L"* Effective number of main threads = ", L"* Faktyczna liczba głównych wątków = ",
+     L"* Фактична кількість головних потоків = "},
+    {L"* Scheduler is off", L"* Scheduler jest wyłączony", L"* Планувальник вимкнено"},
+    {L"* Scheduler is on: moves from ", L"* Scheduler jest włączony: ruchy od ", L"* Планувальник увімкнено: ходи від "},
+    {L" are 'juggled' by scheduler", L" są \"żonglowane\" przez scheduler", L" \"жонглює\" планувальник"},
+    {L" to ", L" do ", L" до "},
+    {L"* Custom scheduler is on", L"* Własny scheduler jest włączony", L"* Індивідуальний планувальник увімкнено"},
+    {L"* Custom scheduler is off", L"* Własny scheduler jest wyłączony", L"* Індивідуальний планувальник вимкнено"},
+    {L"* Initial set of heuristics: none", L"* Początkowy zestaw heurystyk: brak", L"* Початковий набір евристики: немає"},
+    {L"* Initial set of heuristics: ", L"* Początkowy zestaw heurystyk: ", L"* Початковий набір евристики: "},
+};
+
+const platform::TPhraseBook& AnalysisSettingsBook() {
+    static const platform::TPhraseBook s_book({kAnalysisSettingsPhrases});
+    return s_book;
+}
+
+}  // namespace
+
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
     const TSolveRun& run = ShownRun()->m_run;
@@ -896,7 +958,7 @@ std::wstring TWindowModel::AnalysisSettings() const {
     // says); its searches store the byte atomically.
     if (TChessProblem* pWork = const_cast<TChessProblem*>(run.WorkProblem()); pWork && run.Kind() == TRunKind::StartPosition)
         if (std::atomic_ref<std::uint8_t>(pWork->m_bSafeMode).load() != 0) a.m_bSafeMode = true;
-    return Widen(AnalysisSettingsText(a));
+    return AnalysisSettingsBook().Translate(Widen(AnalysisSettingsText(a)), GetLanguageIndex());
 }
 
 void TWindowModel::ShowAnalysisSettings() const {

@@ -1,0 +1,119 @@
+// The best defence as a user asks for it in the window: a problem pasted with Ctrl+V, F5 for its
+// key, F5 (or Shift+F5) again for Black's defence, the Stop of the Solve menu. The suite runs it
+// on the offscreen platform, the CI on an X server under openbox.
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <atomic>
+#include <string>
+
+#include "core/perft.h"
+#include "solving/user_moves.h"
+#include "ui/board/board_view.h"
+#include "ui/model/texts.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+
+class TWindowBestDefenceTest : public QObject, protected TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitFixture(); }
+    void init() {
+        InitWindow(platform::TPromptAnswer::No);
+        m_pWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+        m_pWindow->Model().SetFirstMoveThreadCount(4);
+    }
+    void cleanup() {
+        StopAnyRun();
+        m_pWindow->Model().WatchDefenceSteps(nullptr);
+        SetLanguageIndex(kLanguageEnglish);
+        CleanupWindow(platform::TPromptAnswer::No);
+    }
+    void TheDefenceAfterALongKeyNamesOnlyTheLongestReplies_data();
+    void TheDefenceAfterALongKeyNamesOnlyTheLongestReplies();
+    void AStoppedRankingSaysSoAndPlaysNothing();
+
+private:
+    // A problem block pasted as a user pastes it, over the one problem of a file just opened.
+    void Paste(const QString& sBlock) {
+        OpenText("1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+        QApplication::clipboard()->setText(sBlock);
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    }
+    // The status text as the panel paints it now.
+    [[nodiscard]] QString Panel() const {
+        m_pWindow->View().repaint();
+        return m_pWindow->View().PanelStatusText();
+    }
+    [[nodiscard]] static QString Said(TText eText) { return QString::fromStdWString(Text(eText)); }
+    void AwaitIdle(int nMilliseconds = 120000) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, nMilliseconds);
+    }
+};
+
+void TWindowBestDefenceTest::TheDefenceAfterALongKeyNamesOnlyTheLongestReplies_data() {
+    QTest::addColumn<bool>("all");
+    QTest::newRow("F5") << false;
+    QTest::newRow("Shift+F5") << true;
+}
+
+// A seven-mover of the long bench: F5 plays its key Qb1-f1, and F5 again (Black to move, 12
+// plies left) answers from the solved problem's register. White mates in five after Rd4-d8 and
+// after Rc6:c5, in six after the others: those two are not named, and Bh3:f1 is played.
+void TWindowBestDefenceTest::TheDefenceAfterALongKeyNamesOnlyTheLongestReplies() {
+    QFETCH(bool, all);
+    TWindowModel& model = m_pWindow->Model();
+    Paste(QStringLiteral("1 #7 { FEN: 7R/n1p1pBk1/2r2pP1/1qN5/3rP1PP/4p1Kb/1Bn5/bQ6 }"));
+    QVERIFY(model.Problem() && model.Problem()->GetMoveCount() == 7);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    AwaitIdle();
+    QTRY_COMPARE(model.Line().Line().size(), std::size_t(1));
+    QCOMPARE(MoveToUci(model.Line().Line().front()), std::string("b1f1"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5, all ? Qt::ShiftModifier : Qt::NoModifier);
+    AwaitIdle();
+    const QString sExpected = Said(TText::MatesWhateverBlackDoes) + QStringLiteral("Bh3:f1") +
+                              Said(TText::EquivalentMoves) + QStringLiteral("Qb5-b8, Qb5:f1, Kg7:h8 (");
+    QTRY_VERIFY2(Panel().startsWith(sExpected), qPrintable(Panel()));
+    QVERIFY2(!Panel().contains(QStringLiteral("Rd4-d8")) && !Panel().contains(QStringLiteral("Rc6:c5")), qPrintable(Panel()));
+    QTRY_COMPARE(model.Line().Line().size(), std::size_t(2));
+    QCOMPARE(MoveToUci(model.Line().Line().back()), std::string("h3f1"));
+}
+
+// A six-mover whose key f7-f8N leaves 33 replies each mated in five; Shift+F5 ranks them by trials
+// for seconds. Stopped from the Solve menu once the trials have begun, the window names none of
+// them: the panel says first that the analysis was stopped and lists the 33 as not ranked, in
+// each language, and the board stays where it was.
+void TWindowBestDefenceTest::AStoppedRankingSaysSoAndPlaysNothing() {
+    TWindowModel& model = m_pWindow->Model();
+    Paste(QStringLiteral("1 #6 { FEN: 8/r1r1pP1q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 }"));
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("f7"), Sq("f8"), FIG_KNIGHT)), TUserMoveResult::Made);
+    std::atomic<bool> bTrials{false};
+    model.WatchDefenceSteps([&](TDefenceStep eStep) {
+        if (eStep == TDefenceStep::Trials) bTrials = true;
+    });
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5, Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(bTrials.load() || model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY2(bTrials.load(), "the trials began");
+    QAction* pStop = m_pWindow->Action(kCmdStop);
+    QVERIFY(pStop && pStop->isEnabled());
+    pStop->trigger();
+    AwaitIdle();
+    QTest::qWait(900);   // longer than a move played would take to show
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    for (const std::uint16_t nCommand : {kCmdPolish, kCmdUkrainian, kCmdEnglish}) {
+        m_pWindow->RunCommand(nCommand);
+        const QString sHead = Said(TText::AnalysisStoppedByUser) + Said(TText::RankingStoppedLongestReplies);
+        QTRY_VERIFY2(Panel().startsWith(sHead + QStringLiteral("e2-e1Q, e2-e1R, e2-e1B, e2-e1N, d3-d2, ")), qPrintable(Panel()));
+        QCOMPARE(Panel().mid(sHead.size()).count(QLatin1Char(',')), 32);
+        QVERIFY2(!Panel().contains(Said(TText::MatesWhateverBlackDoes)), qPrintable(Panel()));
+    }
+}
+
+QTEST_MAIN(TWindowBestDefenceTest)
+#include "window_best_defence_test.moc"

@@ -1,0 +1,554 @@
+// The window in Polish and in Ukrainian, as a user walks it: its menus, the dialogs its commands
+// open, the file dialogs' filters and the boxes of the register files, the tables, a save and the
+// options dialog's refusals say nothing in English. The CI runs this on an X server under
+// openbox, the suite on the offscreen platform; the window's own boxes answer (no headless
+// prompt).
+//
+// English is told by its words: those of the English forms of the window's texts that no Polish
+// or Ukrainian form uses (a key's name, FEN, a heuristic's name stand in every language), and the
+// words English sentences are made of. A file's name, a folder and the system's own error text
+// (after the program's words, in parentheses) are not the window's words.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "platform/file_write.h"
+#include "platform/single_instance.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/model/about.h"
+#include "ui/model/texts.h"
+#include "window_fixture.h"
+#include "window_work_helpers.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- what is English ------------------------------------------------------------------------
+
+// Lower-case runs of Latin letters (and apostrophes inside a word) of two letters or more.
+QStringList WordsOf(const QString& s) {
+    QStringList v;
+    static const QRegularExpression kWord(QStringLiteral("[A-Za-z]+(?:'[A-Za-z]+)?"));
+    for (auto it = kWord.globalMatch(s); it.hasNext();) {
+        const QString w = it.next().captured().toLower();
+        if (w.size() >= 2) v << w;
+    }
+    return v;
+}
+
+// The words that say a text is English.
+const std::set<QString>& EnglishWords() {
+    static const std::set<QString> s_set = [] {
+        std::set<QString> setEnglish, setOther;
+        for (const TTextRow& row : TextTable()) {
+            for (const QString& w : WordsOf(QString::fromWCharArray(row.m_sEnglish.data(), qsizetype(row.m_sEnglish.size()))))
+                setEnglish.insert(w);
+            for (const std::wstring_view s : {row.m_sPolish, row.m_sUkrainian})
+                for (const QString& w : WordsOf(QString::fromWCharArray(s.data(), qsizetype(s.size())))) setOther.insert(w);
+        }
+        // Short words Polish writes alike, though no text of the table may hold them yet.
+        for (const char* sz : {"do", "to", "na", "no", "by", "on", "we", "same", "od", "po", "go", "co", "za", "ma", "je",
+                               "ja", "ta", "te", "tu", "mu", "ze", "ile", "as", "ten", "tam", "pan"})
+            setOther.insert(QString::fromLatin1(sz));
+        std::set<QString> set;
+        for (const QString& w : setEnglish)
+            if (!setOther.count(w)) set.insert(w);
+        // What English sentences are made of, whatever the window's texts hold.
+        for (const char* sz : {"the", "of", "and", "is", "it", "its", "this", "that", "these", "those", "was", "were",
+                               "be", "been", "are", "not", "cannot", "can", "could", "has", "have", "had", "with", "for",
+                               "from", "at", "or", "which", "will", "would", "should", "must", "into", "than", "then",
+                               "there", "their", "them", "they", "all", "any", "each", "every", "yes", "you", "your",
+                               "file", "files", "found", "results", "result", "register", "table", "position",
+                               "positions", "solution", "solutions", "error", "question", "cancelled", "complete",
+                               "index", "lock", "engine", "threads", "number", "moves", "move", "holds", "written",
+                               "read", "write", "save", "saved", "white", "black", "king", "pieces", "stopped",
+                               "failed", "warning", "information", "nothing", "only", "when", "while", "what", "if",
+                               "but", "left", "lost", "lose", "damaged", "check", "empty", "folder", "fault", "fixed",
+                               "fixable", "repaired", "past", "end", "numbered", "keep", "single", "instance",
+                               "wants", "different", "accept", "filters", "image", "solver", "syntax"})
+            set.insert(QString::fromLatin1(sz));
+        return set;
+    }();
+    return s_set;
+}
+
+// The system's own error texts (strerror), which the window passes on as the system says them.
+const QStringList& SystemErrorTexts() {
+    static const QStringList s_v = [] {
+        QStringList v;
+        for (int n = 1; n < 134; ++n) v << QString::fromLocal8Bit(std::strerror(n));
+        // The longest first: "No such file or directory" before a shorter text inside it.
+        std::sort(v.begin(), v.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return v;
+    }();
+    return s_v;
+}
+
+// The English words of s, after what is no word of the window's is taken out: a file's or a
+// folder's name, the system's error text.
+QStringList EnglishLeftIn(QString s, const QStringList& vNotWindows) {
+    for (const QString& sOut : vNotWindows)
+        if (!sOut.isEmpty()) s.replace(sOut, QStringLiteral(" "));
+    for (const QString& sSystem : SystemErrorTexts()) s.replace(sSystem, QStringLiteral(" "));
+    static const QRegularExpression kTag(QStringLiteral("<[^>]*>"));
+    s.replace(kTag, QStringLiteral(" "));
+    static const QRegularExpression kPath(QStringLiteral("\\S*[/\\\\]\\S*"));
+    s.replace(kPath, QStringLiteral(" "));
+    static const QRegularExpression kFileName(QStringLiteral("\\S+\\.(cp|tmpReg|txt|ini|log|lock|precalc|lz4|lzw)\\b"));
+    s.replace(kFileName, QStringLiteral(" "));
+    QStringList v;
+    for (const QString& w : WordsOf(s))
+        if (EnglishWords().count(w) && !v.contains(w)) v << w;
+    return v;
+}
+
+// ---- what the window shows ------------------------------------------------------------------
+
+struct TShownText {
+    QString m_sWhere;   // which box, dialog or menu
+    QString m_sText;
+};
+
+// The texts of a widget and its children: captions, labels, buttons, boxes' items, tabs,
+// tooltips, a file dialog's filters.
+void CollectTexts(QWidget& w, const QString& sWhere, QList<TShownText>& v) {
+    QStringList vSeen;   // a box's label repeats its text, a button its tooltip
+    const auto Add = [&](const QString& s) {
+        if (s.trimmed().isEmpty() || vSeen.contains(s)) return;
+        vSeen << s;
+        v.push_back({sWhere, s});
+        if (qEnvironmentVariableIsSet("TARNWICK_DUMP_TEXTS")) qInfo().noquote() << sWhere << "|" << QString(s).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+    };
+    Add(w.windowTitle());
+    if (auto* pBox = qobject_cast<QMessageBox*>(&w)) {
+        Add(pBox->text());
+        Add(pBox->informativeText());
+    }
+    if (auto* pFiles = qobject_cast<QFileDialog*>(&w))
+        for (const QString& s : pFiles->nameFilters()) Add(s);
+    for (QWidget* p : w.findChildren<QWidget*>()) {
+        Add(p->toolTip());
+        if (auto* pLabel = qobject_cast<QLabel*>(p)) Add(pLabel->text());
+        if (auto* pButton = qobject_cast<QAbstractButton*>(p)) Add(pButton->text());
+        if (auto* pGroup = qobject_cast<QGroupBox*>(p)) Add(pGroup->title());
+        if (auto* pCombo = qobject_cast<QComboBox*>(p); pCombo && !qobject_cast<QFileDialog*>(&w))
+            for (int i = 0; i < pCombo->count(); ++i) Add(pCombo->itemText(i));
+        if (auto* pTabs = qobject_cast<QTabWidget*>(p))
+            for (int i = 0; i < pTabs->count(); ++i) Add(pTabs->tabText(i));
+    }
+}
+
+void CollectMenuTexts(QMenu& menu, QList<TShownText>& v) {
+    v.push_back({QStringLiteral("menu"), menu.title()});
+    for (QAction* p : menu.actions()) {
+        if (p->menu()) CollectMenuTexts(*p->menu(), v);
+        else if (!p->isSeparator()) v.push_back({QStringLiteral("menu ") + menu.title(), p->text()});
+    }
+}
+
+// Every dialog and box that opens while it lives: its texts are kept, then it is closed, a box
+// with the next of the answers given (when it has that button; else OK, else its first), a file
+// dialog and any other dialog with Cancel. A box is left on the screen a few ticks first.
+class TDialogWalker final : public QObject {
+public:
+    explicit TDialogWalker(QList<TShownText>& vTexts) : m_vTexts(vTexts) {
+        m_poll.setInterval(30);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
+        m_poll.start();
+    }
+    // The answers of the next boxes, one each in their order.
+    void Answer(QList<QMessageBox::StandardButton> vButtons) { m_vAnswers = std::move(vButtons); }
+    // A dialog the test itself drives: neither read nor closed here.
+    void Ignore(QWidget* p) { m_vIgnored.emplace_back(p); }
+
+private:
+    void Tick() {
+        for (QWidget* p : QApplication::topLevelWidgets()) {
+            auto* pDialog = qobject_cast<QDialog*>(p);
+            if (!pDialog || !pDialog->isVisible() || Holds(m_vIgnored, pDialog) || Holds(m_vClosed, pDialog)) continue;
+            if (!Holds(m_vSeen, pDialog)) {
+                m_vSeen.emplace_back(pDialog);
+                CollectTexts(*pDialog, pDialog->metaObject()->className() + QStringLiteral(" ") + pDialog->windowTitle(),
+                             m_vTexts);
+                m_nTicks = 0;
+            }
+            if (++m_nTicks < 4) return;
+            m_vClosed.emplace_back(pDialog);   // answered once: it may stay visible a moment longer
+            if (auto* pBox = qobject_cast<QMessageBox*>(pDialog)) {
+                QAbstractButton* pButton = m_vAnswers.isEmpty() ? nullptr : pBox->button(m_vAnswers.takeFirst());
+                if (!pButton) pButton = pBox->button(QMessageBox::Ok);
+                if (!pButton && !pBox->buttons().isEmpty()) pButton = pBox->buttons().front();
+                if (qEnvironmentVariableIsSet("TARNWICK_DUMP_TEXTS") && pButton) qInfo().noquote() << "clicked" << pButton->text();
+                if (pButton) pButton->click();
+            } else {
+                pDialog->reject();
+            }
+            return;
+        }
+    }
+    QList<TShownText>& m_vTexts;
+    QList<QMessageBox::StandardButton> m_vAnswers;
+    QTimer m_poll;
+    // Guarded: a box on the stack is often made again at the address of the one before.
+    static bool Holds(const std::vector<QPointer<QWidget>>& v, const QWidget* p) {
+        return std::any_of(v.begin(), v.end(), [p](const QPointer<QWidget>& q) { return q.data() == p; });
+    }
+    std::vector<QPointer<QWidget>> m_vSeen, m_vIgnored, m_vClosed;
+    int m_nTicks = 0;
+};
+
+struct TEnglishAgain {
+    TEnglishAgain() = default;
+    TEnglishAgain(const TEnglishAgain&) = delete;
+    TEnglishAgain& operator=(const TEnglishAgain&) = delete;
+    ~TEnglishAgain() {
+        SetLanguageIndex(kLanguageEnglish);
+        PublishLanguageToRegisters();
+    }
+};
+
+}  // namespace
+
+class TWindowLanguagesTest : public QObject, public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        InitFixture();
+        // The tables a command reads and writes lie in the fixture's folder.
+        m_sCwdBefore = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_sCwdBefore); }
+    void cleanup() {
+        {
+            QList<TShownText> v;
+            TDialogWalker walker(v);
+            walker.Answer({QMessageBox::No});   // changes left are not saved
+            m_pWindow.reset();
+        }
+        platform::SetPrompt(nullptr);
+        SetLanguageIndex(kLanguageEnglish);
+    }
+
+    void TheMenusAndTheDialogsSpeakTheLanguage_data() { Languages(); }
+    void TheMenusAndTheDialogsSpeakTheLanguage();
+    void TheRegisterFileBoxesSpeakTheLanguage_data() { Languages(); }
+    void TheRegisterFileBoxesSpeakTheLanguage();
+    void TheTableBoxesSpeakTheLanguage_data() { Languages(); }
+    void TheTableBoxesSpeakTheLanguage();
+    void TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage_data() { Languages(); }
+    void TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage();
+    void TheRunsBoxesSpeakTheLanguage_data() { Languages(); }
+    void TheRunsBoxesSpeakTheLanguage();
+    void AWriteFailureAtStartIsSaidInTheLanguage_data() { Languages(); }
+    void AWriteFailureAtStartIsSaidInTheLanguage();
+
+private:
+    static void Languages() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Polish") << int(kLanguagePolish);
+        QTest::newRow("Ukrainian") << int(kLanguageUkrainian);
+    }
+    // A new window in nLanguage with the window's own boxes, shown.
+    void ShowWindowIn(int nLanguage) {
+        // As the start takes it from the options: the window's and the registers' language.
+        SetLanguageIndex(nLanguage);
+        PublishLanguageToRegisters();
+        platform::SetPrompt(nullptr);
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    }
+    // Opens a problem file, a question about changes left before answered No.
+    void Open(const std::string& sText, const char* szName = "window.cp") {
+        QList<TShownText> v;
+        TDialogWalker walker(v);
+        walker.Answer({QMessageBox::No});
+        OpenText(sText, szName);
+    }
+    // Runs the command; the dialogs and boxes it opens meanwhile are walked (and closed).
+    void RunWalked(std::uint16_t nCommand, QList<TShownText>& v, QList<QMessageBox::StandardButton> vAnswers = {}) {
+        TDialogWalker walker(v);
+        walker.Answer(std::move(vAnswers));
+        m_pWindow->RunCommand(nCommand);
+        QTest::qWait(150);
+    }
+    // Runs fn; the boxes it shows are walked (but the dialog pIgnored).
+    static void Walked(const std::function<void()>& fn, QList<TShownText>& v,
+                       QList<QMessageBox::StandardButton> vAnswers = {}, QWidget* pIgnored = nullptr) {
+        TDialogWalker walker(v);
+        walker.Answer(std::move(vAnswers));
+        if (pIgnored) walker.Ignore(pIgnored);
+        fn();
+        QTest::qWait(150);
+    }
+    // Fails with every text that holds English, where it was shown; nMin: the fewest texts the
+    // walk must have seen (a walk that saw nothing proves nothing).
+    void VerifyNoEnglish(const QList<TShownText>& v, qsizetype nMin) {
+        QStringList vFound;
+        const QStringList vNotWindows{QString::fromStdString(Dir().string())};
+        for (const TShownText& t : v) {
+            if (qEnvironmentVariableIsSet("TARNWICK_DUMP_TEXTS") && !t.m_sWhere.startsWith(QLatin1Char('Q')) &&
+                !t.m_sWhere.startsWith(QStringLiteral("tarnwick")))
+                qInfo().noquote() << t.m_sWhere << "|" << QString(t.m_sText).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+            if (const QStringList vWords = EnglishLeftIn(t.m_sText, vNotWindows); !vWords.isEmpty())
+                vFound << t.m_sWhere + QStringLiteral(": [") + vWords.join(QLatin1Char(',')) + QStringLiteral("] ") + t.m_sText;
+        }
+        // Each one said whole (a failure's own message is cut short).
+        for (const QString& s : vFound) qWarning().noquote() << "English left in" << s;
+        QVERIFY2(vFound.isEmpty(), qPrintable(QString::number(vFound.size()) + QStringLiteral(" texts hold English, the first: ") +
+                                              vFound.value(0)));
+        QVERIFY2(v.size() >= nMin, qPrintable(QString::number(v.size())));
+    }
+    [[nodiscard]] QString Status() const { return QString::fromStdWString(m_pWindow->Model().StatusText()); }
+
+    QString m_sCwdBefore;
+};
+
+// The menu bar's menus, then each dialog and box a menu command opens without a run: the options,
+// the sort indications, the find dialog, the register's save dialog and the file dialogs, the
+// help on threads, the tables' status, the position's id; the About text.
+void TWindowLanguagesTest::TheMenusAndTheDialogsSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QList<TShownText> v;
+    for (QAction* p : m_pWindow->menuBar()->actions())
+        if (p->menu()) CollectMenuTexts(*p->menu(), v);
+    const qsizetype nMenus = v.size();
+    QVERIFY(nMenus > 100);
+    for (const std::uint16_t nCommand : {kCmdOptions, kCmdSortIndications, kCmdFind, kCmdOpen, kCmdLoadTmpReg, kCmdCheckFens,
+                                         kCmdAppendProblems, kCmdRemoveProblems, kCmdAppendTags, kCmdThreadsHelp,
+                                         kCmdTableStatus, kCmdPositionId, kCmdMateDoubtful, kCmdClearTmpReg, kCmdFindNext,
+                                         kCmdFindSimilar, kCmdLongestMateNext, kCmdNextOfType, kCmdTablesOnDisk,
+                                         kCmdLoadTmpRegDefault, kCmdOpenReadme, kCmdOpenManual}) {
+        RunWalked(nCommand, v, {QMessageBox::No});
+        v.push_back({QStringLiteral("status after command %1").arg(nCommand), Status()});
+    }
+    // The status lines of the commands that say what they did there.
+    for (const std::uint16_t nCommand : {kCmdCopy, kCmdCopyFen, kCmdCopyMovesShort, kCmdCopyVariantsShort, kCmdPositionInfo,
+                                         kCmdRotate90, kCmdShiftLeft, kCmdUndo, kCmdUndo, kCmdStipulationPlus}) {
+        RunWalked(nCommand, v, {QMessageBox::No});
+        v.push_back({QStringLiteral("status after command %1").arg(nCommand), Status()});
+    }
+    // The save dialog's OK, then the file dialog of the register's name.
+    {
+        TDialogWalker walker(v);
+        QTimer::singleShot(300, [] {
+            for (QWidget* p : QApplication::topLevelWidgets())
+                if (p->objectName() == QStringLiteral("TmpRegSaveDialog") && p->isVisible()) qobject_cast<QDialog*>(p)->accept();
+        });
+        m_pWindow->RunCommand(kCmdSaveTmpReg);
+        QTest::qWait(150);
+    }
+    v.push_back({QStringLiteral("About"), QString::fromStdWString(BuildAboutText(language))});
+    v.push_back({QStringLiteral("About"), QString::fromStdWString(Text(TText::AboutImageBy, language))});
+    VerifyNoEnglish(v, nMenus + 60);
+}
+
+// A register saved over a text file, over the open problem file, and over a fuller register file
+// (the cut refused); loads of a damaged file, an empty one and a whole one: every box in the
+// language, the reasons and the load's statistics included.
+void TWindowLanguagesTest::TheRegisterFileBoxesSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TWindowModel& model = m_pWindow->Model();
+    const fs::path notes = Dir() / "notes.txt", full = Dir() / "full.tmpReg", damaged = Dir() / "damaged.tmpReg",
+                   empty = Dir() / "empty.tmpReg";
+    std::ofstream(notes) << "my notes\n";
+    std::ofstream(empty).flush();
+    FillRegister(*model.Problem()->EnsureTempRegister(), 20'000);
+    QList<TShownText> vMade;
+    Walked([&] { QVERIFY(model.SaveTempRegisterFile(full, 10, false)); }, vMade);
+    fs::copy_file(full, damaged, fs::copy_options::overwrite_existing);
+    {
+        std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(200);
+        f.put('\x5A');
+    }
+    QList<TShownText> v;
+    Walked([&] { QVERIFY(!model.SaveTempRegisterFile(notes, 10, true)); }, v);
+    Walked([&] { QVERIFY(!model.SaveTempRegisterFile(Dir() / "open.cp", 10, true)); }, v);
+    // 1 MiB holds fewer results than the file: OK to replace it, No to losing its results.
+    Walked([&] { QVERIFY(!model.SaveTempRegisterFile(full, 1, false)); }, v, {QMessageBox::Ok, QMessageBox::No});
+    Walked([&] { (void)model.LoadTempRegisterFile(damaged); }, v);
+    Walked([&] { (void)model.LoadTempRegisterFile(empty); }, v);
+    Walked([&] { QVERIFY(model.LoadTempRegisterFile(full)); }, v);
+    QVERIFY2(v.size() >= 12, qPrintable(QString::number(v.size())));
+    VerifyNoEnglish(v, 12);
+}
+
+// A table of the shown position's type generated, verified (the repair question, the status line
+// at its end) and pasted from by an index past its end.
+void TWindowLanguagesTest::TheTableBoxesSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #3\n{\n\tFEN: 8/8/8/4k3/8/8/8/R3K3\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetTableFolders(tables::TTableFolders{Dir(), {}});
+    model.SetFailureFolder(Dir());
+    QList<TShownText> v;
+    // Both questions of the settings that slow a generation down (the second is the generation's own).
+    RunWalked(kCmdGenerateTables, v, {QMessageBox::Yes, QMessageBox::Yes});
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsTableJobRunning(), 120000);
+    QTest::qWait(200);
+    v.push_back({QStringLiteral("status after the generation"), Status()});
+    // The two slow settings kept (Yes), no repair (No).
+    RunWalked(kCmdVerifyTable, v, {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No});
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsTableJobRunning(), 120000);
+    QTest::qWait(200);
+    v.push_back({QStringLiteral("status after the check"), Status()});
+    QVERIFY2(Status().contains(QStringLiteral("0")), qPrintable(Status()));   // the counts of a whole check
+    QApplication::clipboard()->setText(QStringLiteral("50000"));
+    RunWalked(kCmdPasteByIndex, v);
+    VerifyNoEnglish(v, 6);
+}
+
+// A position no read takes back saved (the question and its reason), and the options dialog's
+// refusals beside the fields and in their boxes.
+void TWindowLanguagesTest::TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/1Q6\n}\n");
+    QList<TShownText> v;
+    RunWalked(kCmdPositionSetting, v);
+    m_pWindow->Model().Problem()->GetPosition()->m_board[Sq("a6")] = 0;
+    RunWalked(kCmdPositionSetting, v, {QMessageBox::Ok});
+    RunWalked(kCmdSave, v, {QMessageBox::No});
+    QVERIFY2(std::any_of(v.begin(), v.end(), [](const TShownText& t) { return t.m_sText.contains(QStringLiteral("problem")) ||
+                                                                              t.m_sText.contains(QStringLiteral("проблема")); }),
+             "the save asked about the problem");
+
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* pOk = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    for (const auto& [pField, szText] : {std::pair{dialog.m_pTempRatio, "0"}, std::pair{dialog.m_pPrecalcRatio, "abc"}}) {
+        pField->setFocus();
+        QTest::keyClick(pField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pField, QString::fromLatin1(szText));
+        v.push_back({QStringLiteral("beside the register's share"), dialog.m_pTempAmount->text()});
+        v.push_back({QStringLiteral("beside the tables' share"), dialog.m_pPrecalcAmount->text()});
+        Walked([&] { QTest::mouseClick(pOk, Qt::LeftButton); }, v, {}, &dialog);
+        pField->setText(QStringLiteral("20"));
+    }
+    dialog.reject();
+    VerifyNoEnglish(v, 8);
+}
+
+// A long run paused: the settings of the analysis, the register's save while it waits; the
+// brute-force questions; a run that finds nothing, and one that finds two keys.
+void TWindowLanguagesTest::TheRunsBoxesSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n"
+         "\n2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/8\n}\n"
+         "\n3 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/2R1R3\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QList<TShownText> v;
+    RunWalked(kCmdSolve, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() != TSolveState::Idle, 10000);
+    RunWalked(kCmdPause, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.IsPaused(), 10000);
+    QTest::qWait(300);
+    v.push_back({QStringLiteral("status of the paused run"), Status()});
+    RunWalked(kCmdAnalysisSettings, v);
+    RunWalked(kCmdResume, v);
+    RunWalked(kCmdStop, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(200);
+    v.push_back({QStringLiteral("status of the stopped run"), Status()});
+    // Each brute-force question, answered Cancel.
+    RunWalked(kCmdBruteForce, v, {QMessageBox::Cancel});
+    RunWalked(kCmdHybridBruteForce, v, {QMessageBox::Cancel});
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
+    for (const std::int32_t nProblem : {2, 3}) {
+        Walked([&] { QVERIFY(model.GoToProblem(nProblem, true, true)); }, v, {QMessageBox::No});
+        RunWalked(kCmdSolveAll, v);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        QTest::qWait(300);
+        v.push_back({QStringLiteral("status after problem %1").arg(nProblem), Status()});
+    }
+    // A #13 on two threads: the engine asks for more (answered No), and the run is stopped.
+    Open("1 #13\n{\n\tFEN: 6Q1/8/8/5r2/2p5/4K3/7p/7k\n}\n", "threads.cp");
+    model.SetFirstMoveThreadCount(2);
+    {
+        const QString sHead = QString::fromStdWString(Text(TText::EngineWantsThreads, language)).section(QLatin1Char('('), 0, 0);
+        TDialogWalker walker(v);
+        walker.Answer({QMessageBox::No});
+        m_pWindow->RunCommand(kCmdSolve);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(v.begin(), v.end(), [&](const TShownText& t) { return t.m_sText.startsWith(sHead); }),
+                                 60000);
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+    VerifyNoEnglish(v, 12);
+}
+
+// No folder for the single-instance lock (no runtime folder, a home that is a file): the start's
+// status line says so in the language.
+void TWindowLanguagesTest::AWriteFailureAtStartIsSaidInTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    const QByteArray sHome = qgetenv("HOME"), sRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const fs::path homeFile = Dir() / "home-is-a-file";
+    std::ofstream(homeFile) << "x";
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("HOME", QByteArray::fromStdString(homeFile.string()));
+    platform::ForgetReportedWriteFailures();
+    QVERIFY(platform::SingleInstanceFolder().empty());
+    qputenv("HOME", sHome);
+    if (!sRuntime.isEmpty()) qputenv("XDG_RUNTIME_DIR", sRuntime);
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    m_pWindow->Model().SayWriteFailures();
+    const QString sStatus = Status();
+    QVERIFY2(sStatus.contains(QString::fromStdString(homeFile.string())), qPrintable(sStatus));
+    // The system's own reason, in parentheses after the folder it could not make, is its own.
+    QString sOwn = sStatus;
+    sOwn.remove(QRegularExpression(QStringLiteral("\\([^()]*\\)")));
+    VerifyNoEnglish({{QStringLiteral("status"), sOwn}}, 1);
+}
+
+QTEST_MAIN(TWindowLanguagesTest)
+#include "window_languages_test.moc"
