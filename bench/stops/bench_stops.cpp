@@ -73,6 +73,7 @@ struct TRun {
     bool m_bStoppedLine = false;
     bool m_bComplete = false;
     bool m_bKilled = false;
+    int m_nEndSignal = 0;        // the signal that ended the process, 0 when it exited
     std::set<std::string> m_keys;
     std::string m_sStatus;
     std::string m_sOutput;
@@ -197,6 +198,7 @@ TRun RunOnce(const std::string& sCli, const std::vector<std::string>& vArgs, dou
     }
     ::close(fdOutput);
     run.m_fTotal = fEnd;
+    if (WIFSIGNALED(nStatus)) run.m_nEndSignal = WTERMSIG(nStatus);
     // A run that printed its status line before the signal ended before it, whatever the clock says.
     if (run.m_fSignalAt >= 0) run.m_fToExit = fEnd - run.m_fSignalAt;
     for (const std::string& sLine : Split(run.m_sOutput, '\n')) {
@@ -354,6 +356,10 @@ int main(int argc, char** argv) {
                             if (!run.m_bStoppedLine || bBadKeys || run.m_bKilled) {
                                 ++sum.m_nBad;
                                 sVerdict = run.m_bKilled ? "KILLED" : !run.m_bStoppedLine ? "NO STOPPED STATUS" : "KEYS NOT IN THE TABLE";
+                                // Ended by the signal itself: it came before the program's handlers
+                                // (a start slowed by the machine's load, before any code of ours ran).
+                                if (!run.m_bKilled && run.m_nEndSignal != 0)
+                                    sVerdict += ", ended by signal " + std::to_string(run.m_nEndSignal);
                             } else {
                                 sVerdict = run.m_fToExit > fLimit ? "slow" : "ok";
                             }
