@@ -37,8 +37,9 @@ alive() {
   pid=""
   fail "$1: the window ended (exit $status)"
 }
-# The runs the program log says were stopped.
-stopped_runs() { cat ./*.log 2>/dev/null | grep -c "Engine stopped" || true; }
+# The window's processor time in clock ticks: a stopped run leaves it still (a stop before any
+# key writes no line to the program log).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 mkdir -p "$work/home" "$work/run" "$work/files"
 chmod 700 "$work/run"
 printf '1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n2 #9 THREADS 4\n{\n\tFEN: 8/1p1Rp2r/1Pn1P1p1/2pBk1P1/3pN1K1/3P2n1/3P4/3N4\n}\n' \
@@ -59,7 +60,7 @@ for room in "${rooms[@]}"; do
   xdotool windowactivate --sync "$main" key F5
   if question=$(wait_window "^Question$" 100); then xdotool windowactivate --sync "$question" key n; fi
   # The run ends failed (the error box) or with its result. A search the small register slows
-  # down is stopped after a minute and a half (Escape) and must end as stopped.
+  # down is stopped after a minute and a half (the stop button) and must end as stopped.
   box=""
   for ((i = 0; i < 900; ++i)); do
     alive "$room MiB of room"
@@ -74,13 +75,16 @@ for room in "${rooms[@]}"; do
       sleep 0.1
     done
   else
-    stops=$(stopped_runs)
-    xdotool windowactivate --sync "$main" key Escape
-    for ((i = 0; i < 300 && $(stopped_runs) == stops; ++i)); do
+    # The start button under the board's left corner stops a run (Escape only ends an animation).
+    xdotool windowactivate --sync "$main" mousemove --window "$main" 25 505 click 1
+    still=""
+    for ((i = 0; i < 60; ++i)); do
       alive "$room MiB of room, stopped"
-      sleep 0.1
+      before=$(cpu_ticks)
+      sleep 0.5
+      if (( $(cpu_ticks) - before < 10 )); then still=1; break; fi
     done
-    [ "$(stopped_runs)" -gt "$stops" ] || fail "$room MiB of room: the run did not stop"
+    [ -n "$still" ] || fail "$room MiB of room: the run did not stop"
     echo "$room MiB of room: still searching after 90 s, stopped"
   fi
   alive "$room MiB of room, after the box"
