@@ -652,9 +652,12 @@ void TMainWindow::PumpUntil(const std::atomic<bool>& bDone, const std::function<
 namespace {
 
 // While a file is read, the input of the window and its menus waits (its events are dropped):
-// only the progress box, with its Stop, takes any. Paints, timers and closes go through.
+// only the progress box, with its Stop, takes any. Paints, timers and closes go through. Escape
+// on the window or on the box is the box's Stop, from the work's first moment (the box shows
+// after a second).
 class TInputOnlyFor final : public QObject {
 public:
+    TInputOnlyFor(const QWidget& window, std::atomic<bool>& bStop) : m_window(window), m_bStop(bStop) {}
     void Allow(QObject* pAllowed) { m_pAllowed = pAllowed; }
     bool eventFilter(QObject* pObject, QEvent* pEvent) override {
         switch (pEvent->type()) {
@@ -667,14 +670,31 @@ public:
         }
         // A native window hands its events on to its widgets, which are sorted out here.
         if (pObject->isWindowType()) return false;
-        // A question the work asks (a save that would cut a file) or the close asks is answered.
+        // A question the work asks (a save that would cut a file) or the close asks is answered,
+        // Escape there included (as the box's Cancel, if it has one).
         const QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal != nullptr && pModal != m_pAllowed)
+            for (const QObject* p = pObject; p; p = p->parent())
+                if (p == pModal) return false;
+        if (IsEscapePress(*pEvent)) {
+            const auto* pWidget = qobject_cast<const QWidget*>(pObject);
+            const QWidget* pTop = pWidget ? pWidget->window() : nullptr;
+            if (pTop != nullptr && (pTop == &m_window || pTop == m_pAllowed)) {
+                m_bStop = true;
+                return true;
+            }
+        }
         for (const QObject* p = pObject; p; p = p->parent())
-            if (p == m_pAllowed || (pModal != nullptr && p == pModal)) return false;
+            if (p == m_pAllowed) return false;
         return true;
     }
 
 private:
+    static bool IsEscapePress(const QEvent& event) {
+        return event.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
+    }
+    const QWidget& m_window;
+    std::atomic<bool>& m_bStop;
     QObject* m_pAllowed = nullptr;
 };
 
@@ -687,7 +707,7 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
                                       const QString& sObjectName, const QString& sTitle,
                                       const std::function<void(QProgressDialog&)>& fnUpdate,
                                       const std::function<void()>& fnTick) {
-    TInputOnlyFor filter;
+    TInputOnlyFor filter(*this, bStop);
     qApp->installEventFilter(&filter);
     QElapsedTimer shown;
     shown.start();
@@ -922,8 +942,11 @@ void TMainWindow::ShowHelpText(bool bReadme) {
 }
 
 void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
-    // Escape ends a variant presented move by move (an open editor takes its own Escape first).
-    if (pEvent->key() == Qt::Key_Escape && m_pModel->IsPresentingVariant()) {
+    // Escape stops what Stop stops: a run of the shown problem (paused or not) or one left
+    // behind, the walk through the main variant or a variant presented move by move, a regression
+    // run, a job on the tables, a search of problems. An open editor or box takes its own Escape
+    // first, and so does a dialog or question of the work.
+    if (pEvent->key() == Qt::Key_Escape && IsEnabled(kCmdStop)) {
         RunCommand(kCmdStop);
         return;
     }

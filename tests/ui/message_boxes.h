@@ -10,22 +10,32 @@
 #include <QTest>
 #include <QTimer>
 
-#include <set>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tarnwick::ui::test {
 
 // Answers every message box that opens once it has been on the screen a few ticks: with the key
 // Enter where the keyboard is (the box's default button takes it, as for a user), or with the
-// button given. Keeps each box's text and the button Enter would take.
+// button given (or the one fnChoose picks from the box's text). Keeps each box's text and the
+// button Enter would take.
 class TMessageBoxes : public QObject {
 public:
-    explicit TMessageBoxes(QMessageBox::StandardButton eButton = QMessageBox::NoButton) : m_eButton(eButton) {
+    using TChoice = std::function<QMessageBox::StandardButton(const QString& sText)>;
+    explicit TMessageBoxes(QMessageBox::StandardButton eButton = QMessageBox::NoButton)
+        : TMessageBoxes(TChoice([eButton](const QString&) { return eButton; })) {}
+    explicit TMessageBoxes(TChoice fnChoose) : m_fnChoose(std::move(fnChoose)) {
+        // Each answerer marks the boxes it has seen with a mark of its own: two may live at once.
+        static int s_nAnswerers = 0;
+        m_sMark = "tarnwickTestSeen" + QByteArray::number(++s_nAnswerers);
         m_poll.setInterval(40);
         QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
         m_poll.start();
     }
-    void Answer(QMessageBox::StandardButton eButton) { m_eButton = eButton; }
+    void Answer(QMessageBox::StandardButton eButton) {
+        m_fnChoose = [eButton](const QString&) { return eButton; };
+    }
     [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
     [[nodiscard]] const std::vector<QMessageBox::StandardButton>& Defaults() const { return m_vDefaults; }
 
@@ -34,28 +44,32 @@ private:
         for (QWidget* p : QApplication::topLevelWidgets()) {
             auto* pBox = qobject_cast<QMessageBox*>(p);
             if (!pBox || !pBox->isVisible()) continue;
-            if (!m_setSeen.count(pBox)) {
-                m_setSeen.insert(pBox);
+            // Marked on the box itself, not known by its address: a box opened after one has
+            // closed often takes the address the closed one had (the next question of the same
+            // caller, on the same stack).
+            if (!pBox->property(m_sMark.constData()).toBool()) {
+                pBox->setProperty(m_sMark.constData(), true);
                 m_vTexts << pBox->text();
                 m_vDefaults.push_back(pBox->defaultButton() ? pBox->standardButton(pBox->defaultButton())
                                                             : QMessageBox::NoButton);
                 m_nTicks = 0;
             }
             if (++m_nTicks < 5) return;
-            if (m_eButton == QMessageBox::NoButton) {
+            const QMessageBox::StandardButton eButton = m_fnChoose(pBox->text());
+            if (eButton == QMessageBox::NoButton) {
                 QWidget* pFocus = QApplication::focusWidget();
                 QTest::keyClick(pFocus && pBox->isAncestorOf(pFocus) ? pFocus : pBox, Qt::Key_Return);
                 return;
             }
-            QAbstractButton* pButton = pBox->button(m_eButton);
+            QAbstractButton* pButton = pBox->button(eButton);
             if (!pButton) pButton = pBox->button(QMessageBox::Ok);
             if (pButton) pButton->click();
             return;
         }
     }
-    QMessageBox::StandardButton m_eButton;
+    TChoice m_fnChoose;
+    QByteArray m_sMark;
     QTimer m_poll;
-    std::set<const void*> m_setSeen;
     QStringList m_vTexts;
     std::vector<QMessageBox::StandardButton> m_vDefaults;
     int m_nTicks = 0;

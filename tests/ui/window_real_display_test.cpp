@@ -102,6 +102,7 @@ private slots:
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
     void AnOptionsFileThatIsAPipeIsSaidInABox();
+    void TwoQuestionsInARowAreBothSeenAndAnswered();
 
 private:
     static void Languages() {
@@ -715,3 +716,38 @@ void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
 }
 
 #include "window_real_display_test.moc"
+
+// Two questions of one caller in a row: the second box is made where the first one was (the same
+// frame of the same stack), after the first has gone. The box answerer sees it as a box of its own,
+// keeps its text and answers it once it has stood a while, where one that knew the boxes by their
+// addresses took it for the first: it kept no text of it and answered it the moment it came. A box
+// still open after ten seconds is closed here, and said.
+void TRealDisplayTest::TwoQuestionsInARowAreBothSeenAndAnswered() {
+    TBoxAnswerer answerer(QMessageBox::No);
+    std::set<const void*> setAddresses;
+    QTimer look;
+    look.setInterval(10);
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(p) && p->isVisible()) setAddresses.insert(p);
+    });
+    look.start();
+    bool bLeftStanding = false;
+    QTimer watchdog;
+    watchdog.setInterval(10000);
+    connect(&watchdog, &QTimer::timeout, this, [&] {
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible() && pBox->button(QMessageBox::No)) {
+                bLeftStanding = true;
+                pBox->button(QMessageBox::No)->click();
+            }
+    });
+    watchdog.start();
+    std::vector<platform::TPromptAnswer> vAnswers;
+    for (const wchar_t* sz : {L"First question?", L"Second question?"})
+        vAnswers.push_back(platform::AskUser(sz, L"Question", platform::TPromptButtons::YesNo, platform::TPromptIcon::Question));
+    if (setAddresses.size() != 1) qWarning("the two boxes did not share an address: the fault is not shown here");
+    QVERIFY2(!bLeftStanding, "a box was left standing by the answerer");
+    QCOMPARE(answerer.Texts(), QStringList({QStringLiteral("First question?"), QStringLiteral("Second question?")}));
+    QCOMPARE(vAnswers, std::vector<platform::TPromptAnswer>({platform::TPromptAnswer::No, platform::TPromptAnswer::No}));
+}

@@ -40,63 +40,6 @@ namespace {
 
 constexpr std::size_t kResults = 20'000;
 
-// Results of two kings and two more men, no-mates of 3 to 9 plies: a register whose packed save
-// packs for a second or more.
-void FillManyResults(TAggregatedTemporaryChessboardRegister& reg, std::size_t nResults) {
-    static constexpr std::uint8_t aMen[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
-    reg.SetHashSize(0x200000, true);
-    std::size_t n = 0;
-    for (int a = 0; a < 64 && n < nResults; ++a)
-        for (int b = 0; b < 64 && n < nResults; ++b)
-            for (int c = 0; c < 64 && n < nResults; ++c)
-                for (int d = 0; d < 64 && n < nResults; ++d) {
-                    if (a == b || a == c || a == d || b == c || b == d || c == d) continue;
-                    TBoard64 board{};
-                    board[std::size_t(a)] = 0x41;
-                    board[std::size_t(b)] = 0x81;
-                    board[std::size_t(c)] = aMen[n % 4];
-                    board[std::size_t(d)] = aMen[4 + (n / 4) % 4];
-                    reg.StoreResult(std::uint16_t(3 + 2 * (n % 4)), board, false, 0, 0, 1);
-                    ++n;
-                }
-}
-
-// While it lives, the window's thread (and every thread it starts) runs on two processors of
-// those it had.
-class TOnTwoProcessors {
-public:
-    TOnTwoProcessors() {
-        CPU_ZERO(&m_before);
-        if (::sched_getaffinity(0, sizeof m_before, &m_before) != 0) return;
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        int nTaken = 0;
-        for (int i = 0; i < CPU_SETSIZE && nTaken < 2; ++i)
-            if (CPU_ISSET(i, &m_before)) {
-                CPU_SET(i, &two);
-                ++nTaken;
-            }
-        m_bSet = ::sched_setaffinity(0, sizeof two, &two) == 0;
-    }
-    ~TOnTwoProcessors() {
-        if (m_bSet) (void)::sched_setaffinity(0, sizeof m_before, &m_before);
-    }
-    TOnTwoProcessors(const TOnTwoProcessors&) = delete;
-    TOnTwoProcessors& operator=(const TOnTwoProcessors&) = delete;
-
-private:
-    cpu_set_t m_before;
-    bool m_bSet = false;
-};
-
-// Files of the folder whose name starts with a dot: the temporary files of a replacement.
-int HiddenFiles(const fs::path& dir) {
-    int n = 0;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().starts_with(".")) ++n;
-    return n;
-}
-
 }  // namespace
 
 class TWindowRegisterFileWorkTest : public QObject, protected TWindowFixture {
