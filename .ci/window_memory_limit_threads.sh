@@ -75,7 +75,7 @@ for room in "${rooms[@]}"; do
       sleep 0.1
     done
   else
-    # The start button under the board's left corner stops a run (Escape only ends an animation).
+    # The start button under the board's left corner stops the run, as a user does.
     xdotool windowactivate --sync "$main" mousemove --window "$main" 25 505 click 1
     still=""
     for ((i = 0; i < 60; ++i)); do
