@@ -265,4 +265,15 @@ std::string PrintableText(std::string_view s, std::size_t nMaxChars) {
     return out;
 }
 
+std::string PrintableLines(std::string_view s, std::size_t nMaxChars) {
+    std::string out;
+    for (std::size_t nStart = 0; nStart <= s.size();) {
+        const std::size_t nLf = std::min(s.find('\n', nStart), s.size());
+        if (nStart != 0) out += '\n';
+        out += PrintableText(s.substr(nStart, nLf - nStart), nMaxChars);
+        nStart = nLf + 1;
+    }
+    return out;
+}
+
 }  // namespace tarnwick::platform

@@ -32,6 +32,10 @@ inline constexpr std::string_view kDefaultAnsiCodePage = "WINDOWS-1250";
 // and every byte outside a valid sequence becomes \xNN, and at most nMaxChars characters are kept
 // (then "...").
 [[nodiscard]] std::string PrintableText(std::string_view s, std::size_t nMaxChars = 80);
+// The same line by line: the line feeds stay, each line is PrintableText of at most nMaxChars.
+// What a reader says of a file's bytes is shown so wherever it is shown (the command line, the
+// window's boxes), so that both show the same bytes the same way.
+[[nodiscard]] std::string PrintableLines(std::string_view s, std::size_t nMaxChars = 400);
 
 [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi, std::string_view sCodePage = kDefaultAnsiCodePage);
 [[nodiscard]] std::optional<std::string> TryAnsiToUtf8(std::string_view sAnsi,

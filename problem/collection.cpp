@@ -311,8 +311,10 @@ std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 // nTotal: how many there are, the report naming only the first of a great many.
 void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines, std::size_t nTotal) {
     constexpr std::size_t kShown = 20;
-    // The reader says them in English (as the command line prints them): the window says them in its language.
-    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + ReadReportLineText(vLines[i], GetLanguageIndex());
+    // The reader says them in English (as the command line prints them): the window says them in its
+    // language, the file's bytes in them shown as the command line shows them (a control byte as \x0B).
+    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i)
+        s += L"\n" + ReadReportLineText(platform::PrintableLines(vLines[i]), GetLanguageIndex());
     if (nTotal > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(nTotal - std::min(kShown, vLines.size()));

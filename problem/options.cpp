@@ -117,7 +117,10 @@ std::wstring TempRegRatioCutText(int nLanguage, std::wstring_view sGivenText, co
                     L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f " + sName + L" (" + sGiven +
                         L") \u043f\u0435\u0440\u0435\u0432\u0438\u0449\u0443\u0454 " + sCap +
                         L" \u0432\u0456\u0434\u0441\u043e\u0442\u043a\u0456\u0432 \u043f\u0430\u043c'\u044f\u0442\u0456: "
-                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");
+                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap +
+                        L", \u0449\u043e\u0431 \u0437\u0430\u043b\u0438\u0448\u0438\u043b\u0430\u0441\u044f "
+                          L"\u043f\u0430\u043c'\u044f\u0442\u044c \u0434\u043b\u044f \u0441\u0438\u0441\u0442\u0435\u043c\u0438 "
+                          L"\u0442\u0430 \u0456\u043d\u0448\u0438\u0445 \u043f\u0440\u043e\u0433\u0440\u0430\u043c.");
 }
 
 std::wstring TempRegRatioCutText(int nLanguage, long long nGiven, const std::wstring& sName) {

@@ -370,12 +370,16 @@ long long MovesOfStipulation(std::string_view s) noexcept {
     return n;
 }
 
-// A stipulation the node stack can hold: 1 to 300 moves (1 to 599 plies).
-std::uint16_t PliesOfMateIn(long long nMoves) {
+// A stipulation the node stack can hold: 1 to 300 moves (1 to 599 plies). Refused in the file
+// reader's words, in moves as the user writes them, the number named as written.
+std::uint16_t PliesOfMateIn(long long nMoves, const std::string& sWritten) {
     if (nMoves < 1 || 2 * nMoves - 1 > kMaxStipulationPlies)
-        throw std::string("Invalid stipulation: #") + std::to_string(nMoves);
+        throw std::string("Stipulation out of range: #") + sWritten +
+            (nMoves < 1 ? std::string(" (at least 1 move)")
+                        : " (at most " + std::to_string((kMaxStipulationPlies + 1) / 2) + " moves)");
     return static_cast<std::uint16_t>(2 * nMoves - 1);
 }
+std::uint16_t PliesOfMateIn(long long nMoves) { return PliesOfMateIn(nMoves, std::to_string(nMoves)); }
 
 // Reads one side's piece list into the board; returns the separator that ended it.
 std::string ReadPieceList(const char*& pCursor, std::uint8_t (&aBoard)[64], bool bWhite) {
@@ -441,8 +445,8 @@ bool BeginsAsPastedProblemText(std::string_view sTextIn) {
     const char* p = sText.c_str();
     try {
         if (ReadToken(p, true, false) != "#") return false;
-        const std::string sMoves = ReadIdentifier(p);
-        if (sMoves.find_first_not_of("0123456789") != std::string::npos) return false;
+        // A count that is no number ("#2x {") still begins a problem: its reader says why it fails.
+        (void)ReadIdentifier(p);
         const std::string t = ReadToken(p, true, true);
         return t == "{" || t.starts_with("//") || IsProblemOptionWord(t);
     } catch (...) {
@@ -482,10 +486,11 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             throw SelectLangText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
                                  L"Недійсне визначення шахової дошки");
         const std::string sMoves = ReadIdentifier(pCursor);
-        const long long nMoves = MovesOfStipulation(sMoves);
+        // "#2x" is no count at all, as a file's reader says it (it was taken as #2).
+        if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
+            throw std::string("Stipulation is not a number of moves: #") + sMoves;
         // A number beyond any stipulation is named as written, not as the value it was cut to.
-        if (nMoves > 0x7FFFFFFF) throw std::string("Invalid stipulation: #") + sMoves;
-        const std::uint16_t nPlies = PliesOfMateIn(nMoves);
+        const std::uint16_t nPlies = PliesOfMateIn(MovesOfStipulation(sMoves), sMoves);
         node.m_nMoves = node.m_nRootMoves = nPlies;
 
         std::string t = ReadToken(pCursor, true, bProblem);

@@ -828,8 +828,8 @@ private:
 };
 
 // The observer of a file's reading (SetProblemReadObserver).
-std::function<void(std::size_t)>& ProblemReadObserver() {
-    static std::function<void(std::size_t)> fn;
+std::function<void(const TProblemReadProgress&)>& ProblemReadObserver() {
+    static std::function<void(const TProblemReadProgress&)> fn;
     return fn;
 }
 
@@ -1401,7 +1401,12 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     const bool bNoteTags = !pReport || !pReport->m_bLeaveTagIndex;
     const TTagNoting noting(bNoteTags);
     const std::atomic<bool>* const pStop = pReport ? pReport->m_pStop : nullptr;
+    const auto fnObserver = ProblemReadObserver();
+    const auto fnTellProgress = [&] {
+        if (fnObserver) fnObserver({map.size(), std::size_t(p - sNormal.c_str()), sNormal.size()});
+    };
     for (unsigned nProblem = 1;; ++nProblem) {
+        fnTellProgress();
         if (nProblem % kProblemsBetweenStopChecks == 0 &&
             ((pStop && pStop->load(std::memory_order_relaxed)) || platform::IsReadStopRequested()))
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
@@ -1514,8 +1519,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         map[nId] = fnKeep(std::move(pProblem));
         unread.ProblemRead(nId, true);
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
-        if (const auto& fnRead = ProblemReadObserver()) fnRead(map.size());
     }
+    fnTellProgress();
     // A problem read before an unread one of its number gives the number up as well.
     for (const auto& [nId, nLine] : unread.Numbers()) {
         if (!numbersRead.Erase(nId)) continue;
@@ -1537,7 +1542,9 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
 
 }  // namespace
 
-void SetProblemReadObserver(std::function<void(std::size_t)> fnRead) { ProblemReadObserver() = std::move(fnRead); }
+void SetProblemReadObserver(std::function<void(const TProblemReadProgress&)> fnRead) {
+    ProblemReadObserver() = std::move(fnRead);
+}
 
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
     TCommentTally tally;

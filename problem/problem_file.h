@@ -153,9 +153,17 @@ struct TProblemReadReport {
 // the standard output.
 void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true,
                      TProblemReadReport* pReport = nullptr);
-// Told the number of problems read so far after each problem while a file or text is read (the
-// window's start-up screen counts them); none by default, an empty function removes it.
-void SetProblemReadObserver(std::function<void(std::size_t)> fnRead);
+// How far a read has come: the problems read so far, and the bytes of the text gone through of
+// all its bytes (readable problems or not: a file of which nothing reads still shows its share).
+struct TProblemReadProgress {
+    std::size_t m_nProblems = 0;
+    std::size_t m_nBytesDone = 0;
+    std::size_t m_nBytesTotal = 0;
+};
+// Told how far the read has come before each problem and at its end while a file or text is
+// read (the window's start-up screen and its open's progress box show it); none by default, an
+// empty function removes it.
+void SetProblemReadObserver(std::function<void(const TProblemReadProgress&)> fnRead);
 // Reads a whole text (the contents of a file) into the map; failures and report as above.
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false, TProblemReadReport* pReport = nullptr);
 

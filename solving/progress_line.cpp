@@ -119,11 +119,13 @@ TProgressLineParts ProgressLinePartsOf(const TChessboard& node) {
 
 std::string JoinProgressLine(const TProgressLineParts& parts, const std::vector<TProgressLineMove>& vMoves) {
     std::string s = parts.m_sHead + parts.m_sResources;
-    for (const TProgressLineMove& m : vMoves) {
-        if (m.m_nNumber >= 0) s += std::to_string(m.m_nNumber) + ". ";
-        s += m.m_sText;
-        s += ", ";
+    // The moves are separated by commas; a blank, not a comma, stands between the last and the share.
+    for (std::size_t i = 0; i < vMoves.size(); ++i) {
+        if (i > 0) s += ", ";
+        if (vMoves[i].m_nNumber >= 0) s += std::to_string(vMoves[i].m_nNumber) + ". ";
+        s += vMoves[i].m_sText;
     }
+    if (!vMoves.empty()) s += ' ';
     return s + parts.m_sTail;
 }
 

@@ -1,5 +1,5 @@
 // The progress line of a running search as the window's progress panel words it, and the texts
-// it is made of: "Pass 1 SH(280800h) TR=12MB Thrds=4 1. Nb1-a3, Kh8-g7, 2. ..., 72.7% 123456".
+// it is made of: "Pass 1 SH(280800h) TR=12MB Thrds=4 1. Nb1-a3, Kh8-g7, 2. Na3-c4 72.7% 123456".
 // The panel draws the parts apart (its moves can be clicked); the command line's progress line
 // prints the same text whole, so that both programs say a search's progress alike.
 #pragma once
@@ -57,8 +57,8 @@ struct TProgressLineMove {
     int m_nNumber = -1;
     std::string_view m_sText;
 };
-// The whole line as one text: head, resources, each move after its number and followed by ", ",
-// then the tail.
+// The whole line as one text: head, resources, the moves (each White one after its number)
+// separated by ", ", a blank after the last, then the tail.
 [[nodiscard]] std::string JoinProgressLine(const TProgressLineParts& parts, const std::vector<TProgressLineMove>& vMoves);
 
 }  // namespace tarnwick

@@ -16,6 +16,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_sText, g_sOrdinal, g_sRemaining;
 std::atomic<std::uint64_t> g_nLastTick{0};
+TNodeInHandPreference g_inHand;
 TProgressLineCallback g_fnPrevious = nullptr;
 bool g_bInstalled = false;
 // Several problems may be searched at once; only the followed one's reports are taken.
@@ -38,7 +39,7 @@ std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCur
     }
 }
 
-void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
+void ReportProgress(TChessboard* pNode, void* pExtra) {
     // A report without a node (a level thread's key) carries no line to show.
     if (!pNode) return;
     if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && ReportingProblem(*pNode) != pFollowed)
@@ -46,9 +47,13 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     const std::uint64_t nNow = platform::GetTickCount64();
     std::uint64_t nLast = g_nLastTick.load(std::memory_order_relaxed);
     if (nNow - nLast < 500) return;
+    // While the searches report the nodes they are at, the fixed plies' reports (a line that stops
+    // far above them) are passed over.
+    if (g_inHand.PassesOver(pExtra, nNow)) return;
     // One time stamp for all threads; reports from a search's root refresh the line without
     // advancing it, so that the deeper reports are not starved.
     if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
+    g_inHand.Took(pExtra, nNow);
     char sz[1024];
     BuildProgressLine(*pNode, sz, sizeof sz);
     std::string s(sz);
@@ -70,6 +75,7 @@ void InstallProgressSnapshot() {
     g_sOrdinal.clear();
     g_sRemaining.clear();
     g_nLastTick = 0;
+    g_inHand.Forget();
     g_pFollowed = nullptr;
     if (!g_bInstalled) {
         g_fnPrevious = ProgressLineCallback;
@@ -95,6 +101,7 @@ void FollowProgressSnapshotOf(const void* pProblem) {
     g_sOrdinal.clear();
     g_sRemaining.clear();
     g_nLastTick = 0;
+    g_inHand.Forget();
 }
 
 std::string ProgressSnapshotText() {

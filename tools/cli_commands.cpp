@@ -40,7 +40,11 @@ std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t&
 
 long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin, long long nMax) {
     long long n = 0;
-    const auto [p, ec] = std::from_chars(sValue.data(), sValue.data() + sValue.size(), n);
+    // A plus sign before the digits is read as the options file's and the problem file's readers
+    // read it ("+3" is 3); the sign alone, or before another sign, is no number.
+    const char* pFirst = sValue.data();
+    if (sValue.size() > 1 && sValue[0] == '+' && sValue[1] >= '0' && sValue[1] <= '9') ++pFirst;
+    const auto [p, ec] = std::from_chars(pFirst, sValue.data() + sValue.size(), n);
     if (ec == std::errc::result_out_of_range || (ec == std::errc{} && p == sValue.data() + sValue.size() &&
                                                  (n < nMin || n > nMax)))
         throw TUsageError{"number '" + std::string(sValue) + "' for " + std::string(sFlag) + " is out of range (" +
@@ -54,16 +58,7 @@ std::wstring FileNameArgument(std::string_view sArg) { return platform::PathFrom
 
 namespace {
 // A reader's message quotes the file: its bytes are shown as printable text, line by line.
-std::string Printable(std::string_view s) {
-    std::string out;
-    for (std::size_t nStart = 0; nStart <= s.size();) {
-        const std::size_t nLf = std::min(s.find('\n', nStart), s.size());
-        if (nStart != 0) out += '\n';
-        out += platform::PrintableText(s.substr(nStart, nLf - nStart), 400);
-        nStart = nLf + 1;
-    }
-    return out;
-}
+std::string Printable(std::string_view s) { return platform::PrintableLines(s); }
 }  // namespace
 
 const char* StopSignalName(int nSignal) noexcept {

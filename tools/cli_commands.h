@@ -51,7 +51,7 @@ struct TCommandRegistration {
 // Takes the value after a flag; throws TUsageError when it is missing.
 std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i);
 // Parses an integer from nMin to nMax; throws TUsageError naming the flag when it is not one
-// (a number that does not fit is refused, never wrapped).
+// (a number that does not fit is refused, never wrapped); "+3" is 3.
 long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin = 0,
                      long long nMax = 2147483647);
 

@@ -349,6 +349,18 @@ void TMainWindow::FitToScreen() {
     if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
 }
 
+void TMainWindow::KeepFrameOnScreen() {
+    // A window grown where the window manager put it at its first size (the enlarged panel of the
+    // start) moves up and left as far as its frame would leave the screen, never above or left of it.
+    const QScreen* pScreen = screen();
+    if (!pScreen || !isVisible() || isMaximized() || isFullScreen()) return;
+    const QRect available = pScreen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int nDown = std::max(0, std::min(frame.bottom() - available.bottom(), frame.top() - available.top()));
+    const int nRight = std::max(0, std::min(frame.right() - available.right(), frame.left() - available.left()));
+    if (nDown > 0 || nRight > 0) move(pos() - QPoint(nRight, nDown));
+}
+
 void TMainWindow::FitWidthToMenuBar() {
     if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
     FitToScreen();
@@ -494,7 +506,10 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nWanted = kClientHeight + m_nPanelGrowth;
     const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
     const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
-    m_pView->setMinimumSize(kClientWidth, nPanelClient);
+    // Where the screen has room the panel's height is the window's to give, not the client area's
+    // least: at a fractional scale the window manager's height comes back a pixel short of the one
+    // asked for, and a least height of the panel's scrolled the whole client area for that pixel.
+    m_pView->setMinimumSize(kClientWidth, nRoom >= kClientHeight ? kClientHeight : nPanelClient);
     // The height the user (or the window manager) last gave the window, never one the panel made:
     // a click grows the window as far as the panel needs and never leaves it lower than that.
     if (m_nUserClientHeight <= 0) m_nUserClientHeight = m_nPanelClientHeight > 0 ? kClientHeight : std::max(pClient->height(), kClientHeight);
@@ -504,6 +519,7 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();
+    KeepFrameOnScreen();
     m_pView->update();
     return true;
 }
@@ -758,18 +774,22 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
 }
 
 void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                               const std::atomic<std::size_t>& nRead) {
-    // A read of more than a second shows its progress, with a Stop that leaves the open file.
-    const auto fnUpdate = [&nRead](QProgressDialog& progress) {
-        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
+                               const TFileReadCount& count) {
+    // A read of more than a second shows its progress, with a Stop that leaves the open file: the
+    // problems read and, on the bar, the share of the file gone through (a file of which nothing
+    // reads has a count that stays at 0).
+    const auto fnUpdate = [&count](QProgressDialog& progress) {
+        const std::wstring sCount = std::to_wstring(count.m_nProblems.load(std::memory_order_relaxed));
         progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
                                                L"Opening file...\nProblems read: " + sCount,
                                                L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+        if (progress.maximum() != 1000) progress.setRange(0, 1000);
+        progress.setValue(count.m_nPermille.load(std::memory_order_relaxed));
     };
     PumpWithProgressBox(bDone, bStop, QStringLiteral("FileReadProgress"),
                         Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")), fnUpdate, [&] {
                             if (m_pView->IsStartupScreenShown())
-                                m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+                                m_pView->SetStartupCount(count.m_nProblems.load(std::memory_order_relaxed));
                         });
 }
 

@@ -68,7 +68,7 @@ public:
     void PumpWithInput() override;
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                      const std::atomic<std::size_t>& nRead) override;
+                      const TFileReadCount& count) override;
     void PumpRegisterFileWork(TRegisterFileWork& work) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;
@@ -141,6 +141,8 @@ private:
     // Keeps the window within its screen's available area (at the start and when it moves to
     // another screen); the client area scrolls what does not fit.
     void FitToScreen();
+    // Moves the window back onto its screen where its frame runs off it (after it grew).
+    void KeepFrameOnScreen();
     // The largest size the window takes on its screen (none before it has one).
     [[nodiscard]] std::optional<QSize> ScreenLimit() const;
     // Widens the window to its menu bar (within the screen): a longer language would push the

@@ -23,6 +23,7 @@
 #include "engine/state/heur_params.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/run/moves_logger.h"
+#include "engine/search/run/progress.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/spawn/level_spawners.h"
@@ -273,6 +274,9 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
 
     const TLevelRepetition rep = LevelRepetitionFlags(node);
     if constexpr (bProgress) ReportLevelProgress(node);
+    // The line in hand, where the plies above keep their move lists (the node-check instance is a
+    // probe and keeps none).
+    if constexpr (bPlyRecords) ReportNodeInHandWhenDue(node, td);
 
     if constexpr (bLadder) {
         if (const int nLength = RunQuickerMateLadder(node, Q, V, b, rep); nLength > 0) {

@@ -68,6 +68,9 @@ struct TSearchStatePlain {
     TChessboard* m_pInitialNode = nullptr;   // node of the initial position (castling, repetitions)
     std::int32_t m_nThreadNumber = 0;        // unique id: run-control selector, progress key
     std::uint8_t m_ucThreadBudget = 1;       // threads a split of this thread may start
+    // White nodes of the main searches entered, counted for the look at the line in hand
+    // (ReportNodeInHandWhenDue, progress.h); wraps.
+    std::uint16_t m_nProgressNodeCount = 0;
     // The thread budget of the run this thread searches for (opaque, owned by the thread driver
     // above the search); null: the thread never shares its moves (move_split_hooks.h).
     void* m_pSplitRun = nullptr;
@@ -348,6 +351,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bMovesLogOn = 1;
     std::int32_t m_nMovesLogThread = 0;
     std::uint64_t m_nLastProgressTick = 0;   // tick of the last progress callback
+    std::uint64_t m_nLastInHandTick = 0;     // tick of the last report of the node in hand
     std::uint8_t m_bStopListHit = 0;
     std::uint16_t m_nBestDefencePly = 0;
     std::uint32_t m_uResetTick = 0;

@@ -135,5 +135,11 @@ TEST(Text, PrintableTextOfOutsideBytes) {
     for (const TRow& row : aRows) EXPECT_EQ(PrintableText(row.m_sIn, row.m_nMax), row.m_sOut) << row.m_szName;
 }
 
+// Line by line: the line feeds stay, each line is cut on its own.
+TEST(Text, PrintableLinesKeepTheLineFeeds) {
+    EXPECT_EQ(PrintableLines("a\x0B\nb\tc\n", 80), "a\\x0B\nb\\x09c\n");
+    EXPECT_EQ(PrintableLines("abcdef\nxy", 3), "abc...\nxy");
+}
+
 }  // namespace
 }  // namespace tarnwick::platform

@@ -187,6 +187,10 @@ TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapOrRefusedWithANote) {
         }
     }
     EXPECT_NE(TempRegRatioCutText(1, 80).find(L"(80) is more than 50 percent"), std::wstring::npos);
+    // Each language says why the share is cut (the Ukrainian note once ended at the share used).
+    for (const auto& [nLanguage, szWhy] : {std::pair{0, L"dla systemu i innych program"}, std::pair{1, L"for the system and other programs"},
+                                          std::pair{2, L"\u0434\u043b\u044f \u0441\u0438\u0441\u0442\u0435\u043c\u0438"}})
+        EXPECT_NE(TempRegRatioCutText(nLanguage, 80).find(szWhy), std::wstring::npos) << nLanguage;
     // Without the key the default holds, silently.
     Write("[chess]\nQuickMode=1\n");
     const std::size_t nBefore = m_pPrompt->History().size();

@@ -193,9 +193,12 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
         {"occupied", "#2 { W: Ke1 B: ke1 }", "Square e1 already occupied."},
         {"black colon", "#2 { W: Ke1 B ke8 }", "Colon expected after black figures identifier."},
         {"no position", "#2 { X: Ke1 }", "White figures identifier expected (W, WH or WHITE)."},
-        {"zero moves", "#0 { W: Ke1 B: ke8 }", "Invalid stipulation: #0"},
-        {"too many moves", "#301 { W: Ke1 B: ke8 }", "Invalid stipulation: #301"},
-        {"moves beyond any number", "#9999999999999999999 { W: Ke1 B: ke8 }", "Invalid stipulation: #9999999999999999999"},
+        // The stipulation is refused in a file reader's words, in moves.
+        {"zero moves", "#0 { W: Ke1 B: ke8 }", "Stipulation out of range: #0 (at least 1 move)"},
+        {"too many moves", "#301 { W: Ke1 B: ke8 }", "Stipulation out of range: #301 (at most 300 moves)"},
+        {"moves beyond any number", "#9999999999999999999 { W: Ke1 B: ke8 }",
+         "Stipulation out of range: #9999999999999999999 (at most 300 moves)"},
+        {"moves that are no number", "#2x { W: Ke1 B: ke8 }", "Stipulation is not a number of moves: #2x"},
         {"bad UTF-8 tag", "#2\n//#TAGS\n//#\xff\xfe\n{ W: Ke1 B: ke8 }", "Invalid UTF-8 text."},
         {"bad variant", "#2\n//!VARIANTS\n//!{v} Zz9-z9\n{ W: Ke1 B: ke8 }", "*"},
     };

@@ -36,8 +36,8 @@ TEST(PanelProgressLine, NumbersTheLineByMoveOrByPliesLeft) {
     // heads it (not the engine's "Pass 0, "), then the numbered line; a node of no problem has no
     // register, share or nodes to show.
     const std::string sHead = ProgressPassText(node.m_ucSearchType, GetProgressHeuristics(node), false);
-    EXPECT_EQ(BuildPanelProgressLine(node, false), sHead + "1. Rh1-h7, Ka8-b8, 2. Rh7-g7, ");
-    EXPECT_EQ(BuildPanelProgressLine(node, true), sHead + "4. Rh1-h7, Ka8-b8, 2. Rh7-g7, ");
+    EXPECT_EQ(BuildPanelProgressLine(node, false), sHead + "1. Rh1-h7, Ka8-b8, 2. Rh7-g7 ");
+    EXPECT_EQ(BuildPanelProgressLine(node, true), sHead + "4. Rh1-h7, Ka8-b8, 2. Rh7-g7 ");
 }
 
 // The line is joined as the panel draws it: the resources after the pass, a number before every
@@ -46,7 +46,7 @@ TEST(PanelProgressLine, JoinsItsPartsAsThePanelDrawsThem) {
     const TProgressLineParts parts{"Pass 1b SH(40h) ", "TR=10MB Thrds=4 ", "72.7% 123456", 0x40};
     const std::string aMoves[] = {"Nb1-a3", "Kh8-g7", "Qa1-a8"};
     EXPECT_EQ(JoinProgressLine(parts, {{1, aMoves[0]}, {-1, aMoves[1]}, {0, aMoves[2]}}),
-              "Pass 1b SH(40h) TR=10MB Thrds=4 1. Nb1-a3, Kh8-g7, 0. Qa1-a8, 72.7% 123456");
+              "Pass 1b SH(40h) TR=10MB Thrds=4 1. Nb1-a3, Kh8-g7, 0. Qa1-a8 72.7% 123456");
     EXPECT_EQ(JoinProgressLine(parts, {}), "Pass 1b SH(40h) TR=10MB Thrds=4 72.7% 123456");
 }
 

@@ -102,6 +102,9 @@ const std::vector<TDriverCase>& DriverCases() {
         // The command line takes the same range, and refuses what is outside it.
         {"CommandLineThreadsOutOfRange", {{"p.cp", kTwoMover}}, "solve p.cp --threads 65", 2, {},
          {"number '65' for --threads is out of range (0 to 64)"}, {"problem"}, {}},
+        // A plus sign reads as the options file's reader and a problem's THREADS read it.
+        {"CommandLineThreadsWithAPlusSign", {{"p.cp", kTwoMover}}, "solve p.cp --threads +3", 0, {"\n  threads: 3\n"}, {},
+         {}, {}},
         {"CommandLineThreadsGivenTwice", {{"p.cp", kTwoMover}}, "solve p.cp --threads 2 --threads 3", 2, {},
          {"--threads given twice"}, {"problem"}, {}},
         {"CommandLineMateGivenTwice", {}, "solve --fen '8/3Q4/5k2/8/8/3PB1P1/8/K2B4 w - - 0 1' --mate 2 --mate 3", 2, {},

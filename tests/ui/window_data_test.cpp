@@ -75,6 +75,7 @@ private slots:
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
+    void AStipulationPastedOutOfRangeIsSaidInMovesInTheWindowsLanguage();
     void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
     void APastedProblemSaysWhatItDidWithItsThreadsWord();
@@ -630,6 +631,37 @@ void TWindowDataTest::ALongDescriptionPastedBackSaysWhatItCut() {
                  qPrintable(QString::fromStdWString(model.StatusText())));
         QVERIFY(model.UndoEdit());
         QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(100000));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A problem text pasted by Ctrl+V through the display's clipboard with a stipulation no read
+// takes is refused as a file's reader refuses it, in moves and in the window's language (the box
+// said "Invalid stipulation: #301" in English, with no range); "#2x" is no count (it was taken as
+// #2). The problem is left as it was.
+void TWindowDataTest::AStipulationPastedOutOfRangeIsSaidInMovesInTheWindowsLanguage() {
+    QVERIFY(!OpenText("stip.cp", "1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n").isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    const std::string sBefore = ProblemToFileText(*model.Problem());
+    const struct {
+        int m_nLanguage;
+        const char* m_szStipulation;
+        const wchar_t* m_szSaid;
+    } aRows[] = {
+        {kLanguageEnglish, "#301", L"Operation failed:\nStipulation out of range: #301 (at most 300 moves)"},
+        {kLanguagePolish, "#301", L"Operacja nie powiodła się:\nWarunek poza zakresem: #301 (najwyżej 300 posunięć)"},
+        {kLanguageUkrainian, "#301", L"Операція не вдалася:\nУмова поза діапазоном: #301 (щонайбільше 300 ходів)"},
+        {kLanguagePolish, "#0", L"Operacja nie powiodła się:\nWarunek poza zakresem: #0 (co najmniej 1 posunięcie)"},
+        {kLanguageUkrainian, "#2x", L"Операція не вдалася:\nУмова не є кількістю ходів: #2x"},
+    };
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QApplication::clipboard()->setText(QStringLiteral("5 %1\n{\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n").arg(QLatin1String(row.m_szStipulation)));
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QString::fromWCharArray(row.m_szSaid));
+        QCOMPARE(QString::fromStdString(ProblemToFileText(*model.Problem())), QString::fromStdString(sBefore));
     }
     SetLanguageIndex(kLanguageEnglish);
 }

@@ -49,12 +49,14 @@ private slots:
     void AStartStoppedSaysSo();
     void ClosingTheWindowDuringTheReadStopsItAndCloses();
     void AStoppedOpenKeepsTheEditsTheUserDidNotSave();
+    void AFileOfWhichNothingReadsShowsItsShare();
 
 private:
-    // Opens the large file; fnWhileShown runs once on the window's thread when the progress box
-    // shows (it is not called when the box never shows). True when it was called.
+    // Opens the large file (or sFile); fnWhileShown runs once on the window's thread when the
+    // progress box shows (it is not called when the box never shows). True when it was called.
     // bAtStart: as the program's start opens its file.
-    bool OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart = false);
+    bool OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart = false,
+                   std::wstring sFile = {});
     void ExpectSmallFileOpen() {
         const ProblemCollection& coll = OpenCollection();
         QCOMPARE(coll.Problems().size(), std::size_t(2));
@@ -64,17 +66,24 @@ private:
 
     std::wstring m_sSmall;
     std::wstring m_sLarge;
+    std::wstring m_sUnreadable;
 };
 
 void TWindowFileReadTest::initTestCase() {
     InitFixture();
-    const std::filesystem::path large = Dir() / "large.cp";
-    std::ofstream out(large, std::ios::binary | std::ios::trunc);
-    out << "UTF-8\n";
-    for (int i = 1; i <= kLargeCount; ++i) out << i << " #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
-    out.close();
-    QVERIFY(out.good());
-    m_sLarge = large.wstring();
+    // kLargeCount problems of one position under the name.
+    const auto WriteLarge = [this](const char* szName, const char* szFen) {
+        const std::filesystem::path path = Dir() / szName;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "UTF-8\n";
+        for (int i = 1; i <= kLargeCount; ++i) out << i << " #2\n{\n\tFEN: " << szFen << "\n}\n";
+        out.close();
+        return out.good() ? path.wstring() : std::wstring();
+    };
+    m_sLarge = WriteLarge("large.cp", "8/3Q4/5k2/8/8/3PB1P1/8/K2B4");
+    // As many problems, none of which reads (a board of nine files).
+    m_sUnreadable = WriteLarge("unreadable.cp", "8/3Q4/5k2/8/8/3PB1P1/8/K2B5");
+    QVERIFY(!m_sLarge.empty() && !m_sUnreadable.empty());
     m_sSmall = (Dir() / "small.cp").wstring();
     platform::SetReadStopHook([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -90,7 +99,9 @@ void TWindowFileReadTest::init() {
     ExpectSmallFileOpen();
 }
 
-bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart) {
+bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart,
+                                    std::wstring sFile) {
+    if (sFile.empty()) sFile = m_sLarge;
     bool bCalled = false;
     QTimer poll;
     poll.setInterval(20);
@@ -102,9 +113,9 @@ bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>&
     });
     poll.start();
     if (bAtStart)
-        (void)m_pWindow->OpenAtStart(m_sLarge, false);
+        (void)m_pWindow->OpenAtStart(sFile, false);
     else
-        OpenProblemFile(&m_sLarge, false);
+        OpenProblemFile(&sFile, false);
     return bCalled;
 }
 
@@ -185,6 +196,28 @@ void TWindowFileReadTest::AStoppedOpenKeepsTheEditsTheUserDidNotSave() {
     // Its edit history is the one it had: an undo takes the edit back.
     QVERIFY(model.UndoEdit());
     QCOMPARE(model.Problem()->m_sDescription, std::wstring());
+}
+
+// A file of which no problem reads: the box's count stays at 0, and its bar says how much of the
+// file the read has gone through (it only ran to and fro before, the count saying nothing).
+void TWindowFileReadTest::AFileOfWhichNothingReadsShowsItsShare() {
+    const bool bShown = OpenLarge(
+        [](QProgressDialog& progress) {
+            QCOMPARE(progress.objectName(), QStringLiteral("FileReadProgress"));
+            QCOMPARE(progress.labelText(), QStringLiteral("Opening file...\nProblems read: 0"));
+            QCOMPARE(progress.maximum(), 1000);
+            const int nFirst = progress.value();
+            QTRY_VERIFY(progress.value() > std::max(nFirst, 0));
+            QVERIFY(progress.value() < 1000);
+            QCOMPARE(progress.labelText(), QStringLiteral("Opening file...\nProblems read: 0"));
+            if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) +
+                                                                     QStringLiteral("/window_file_read_share.png"));
+            ClickStop(progress);
+        },
+        false, m_sUnreadable);
+    QVERIFY2(bShown, "the read showed no progress");
+    ExpectSmallFileOpen();
 }
 
 QTEST_MAIN(TWindowFileReadTest)

@@ -6,8 +6,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -33,7 +37,10 @@
 
 #include "platform/system_info.h"
 #include "problem/theme_tags.h"
+#include "tables/generator.h"
+#include "ui/model/board_geometry.h"
 #include "message_boxes.h"
+#include "ui/model/options_dialog.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 
@@ -82,6 +89,11 @@ private slots:
     void AManDraggedFromThePaletteIsPlacedAndShown();
     void APawnHeldOverTheLastRankShowsItsPromotion();
     void TheKeysFoundAreWholeUnderTheMoveList();
+    void AKeyIsNeverBrokenAtItsHyphen_data() { Languages(); }
+    void AKeyIsNeverBrokenAtItsHyphen();
+    void TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom();
+    void TheSearchedLineReachesDownToTheSearch_data();
+    void TheSearchedLineReachesDownToTheSearch();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
     void ALanguageSwitchShowsEveryMenu_data();
@@ -90,6 +102,8 @@ private slots:
     void TheAboutWindowIsWholeOnTheScreen();
     void TheSettingPanelKeepsClearOfItsFrame_data() { Languages(); }
     void TheSettingPanelKeepsClearOfItsFrame();
+    void TheListTabsKeepClearOfTheirFrames_data() { Languages(); }
+    void TheListTabsKeepClearOfTheirFrames();
     void NoDialogLabelTouchesAControl_data();
     void NoDialogLabelTouchesAControl();
     void TheStatusAreaIsWholeOnTheScreen_data() { Languages(); }
@@ -99,9 +113,13 @@ private slots:
     void APanelClickComesBackToTheLastUserSize();
     void AProblemCannotBeChangedDuringARegressionRun();
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
+    void TheOpenReportShowsControlBytesAsTheCommandLine_data() { Languages(); }
+    void TheOpenReportShowsControlBytesAsTheCommandLine();
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
     void AnOptionsFileThatIsAPipeIsSaidInABox();
+    void AThreadCountIsSaidOnlyWhenNotTakenAsTyped_data();
+    void AThreadCountIsSaidOnlyWhenNotTakenAsTyped();
     void TwoQuestionsInARowAreBothSeenAndAnswered();
 
 private:
@@ -271,6 +289,117 @@ void TRealDisplayTest::TheKeysFoundAreWholeUnderTheMoveList() {
     QVERIFY2(view.rect().contains(r), "the keys run off the client area");
 }
 
+// Fifteen keys take several lines under the move list and in the status area: in each language
+// and at every width of the window each line ends between two keys (or at a blank inside one,
+// "Qg1-g8x ideal mate"), never after the hyphen of a move ("Qg1-" above "e1").
+void TRealDisplayTest::AKeyIsNeverBrokenAtItsHyphen() {
+    QFETCH(int, language);
+    const TEnglishAgain english;
+    ShowWindowIn(language);
+    Open("1 #2 AllSolutions\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() == 15, 60000);
+    QTest::qWait(300);
+    TBoardView& view = m_pWindow->View();
+    QString sKeys = QStringLiteral("\u2714 ");
+    for (std::size_t i = 0; i < model.SolutionTexts().size(); ++i)
+        sKeys += (i ? QStringLiteral(", ") : QString()) + QString::fromStdString(model.SolutionTexts()[i]);
+    const auto NoLineEndsInAHyphen = [](const std::vector<QString>& vLines, const QString& sWhat) {
+        for (std::size_t i = 0; i + 1 < vLines.size(); ++i) {
+            const QString s = vLines[i].trimmed();
+            QVERIFY2(!s.endsWith(QLatin1Char('-')) && !s.endsWith(QChar(0x2011)), qPrintable(sWhat + QStringLiteral(": ") + vLines[i] +
+                                                                                         QLatin1Char('|') + vLines[i + 1]));
+        }
+    };
+    const int nHeight = m_pWindow->height();
+    const int nMost = std::min(1000, m_pWindow->screen()->availableGeometry().width() - 40);
+    for (int nWidth = m_pWindow->width(); nWidth <= nMost; nWidth += 6) {
+        m_pWindow->resize(nWidth, nHeight);
+        QTRY_COMPARE(m_pWindow->width(), nWidth);
+        view.repaint();
+        const QString sAt = QStringLiteral("width %1").arg(nWidth);
+        const std::vector<QString>& vKeys = view.KeysLines();
+        QVERIFY2(!vKeys.empty(), qPrintable(sAt));
+        NoLineEndsInAHyphen(vKeys, sAt + QStringLiteral(" keys"));
+        NoLineEndsInAHyphen(view.PanelStatusLines(), sAt + QStringLiteral(" status"));
+        if (QTest::currentTestFailed()) return;
+        // The lines are the keys as the run gave them, hyphens and all.
+        if (view.KeysLineTip().isEmpty()) {
+            QString sJoined;
+            for (const QString& s : vKeys) sJoined += s;
+            QCOMPARE(sJoined.replace(QChar(0x2011), QLatin1Char('-')), sKeys);
+        }
+    }
+}
+
+// The window as the program starts it: shown, then its progress panel enlarged. Where the screen
+// holds the smallest client area, the whole window stays on the screen and nothing scrolls: at
+// 144 DPI (a scale of 1.5) the window manager's height came back a pixel short of the panel's, so
+// both bars showed, and the grown window ran off the bottom of a 1280x1024 screen.
+void TRealDisplayTest::TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom() {
+    TBoxAnswerer answerer(QMessageBox::Yes);   // the warning of a fractional scale
+    QTest::qWait(300);
+    (void)m_pWindow->ToggleEnlargedProgressPanel(true);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    QTest::qWait(500);
+    auto* pClient = m_pWindow->findChild<QScrollArea*>(QStringLiteral("clientArea"));
+    QVERIFY(pClient);
+    const QRect available = m_pWindow->screen()->availableGeometry();
+    const QRect frame = m_pWindow->frameGeometry();
+    const QString sWhat = QStringLiteral("frame %1,%2 %3x%4 on %5x%6 at %7 DPI")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(available.width()).arg(available.height()).arg(m_pWindow->logicalDpiY());
+    QTRY_VERIFY2(available.contains(m_pWindow->frameGeometry()), qPrintable(sWhat));
+    // A screen too low for it (1024x600 at 144 DPI) scrolls the client area, as it must.
+    if (available.height() < frame.height() - pClient->height() + kClientHeight) return;
+    QVERIFY2(!pClient->verticalScrollBar()->isVisible(), qPrintable(sWhat));
+    QVERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat));
+    QVERIFY2(m_pWindow->View().height() > kClientHeight, qPrintable(sWhat));
+}
+
+void TRealDisplayTest::TheSearchedLineReachesDownToTheSearch_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+}
+
+// A #6 being solved (row L27 of bench/long): the progress panel's searched line goes down to where
+// the search is, several moves deep, not only the first move (the fixed plies of the searches'
+// reports lie two plies below the root of a #6), and the last move is followed by the share done,
+// not by a comma.
+void TRealDisplayTest::TheSearchedLineReachesDownToTheSearch() {
+    QFETCH(int, threads);
+    Open("1 #6\n{\n\tFEN: 3Q4/r1pP4/n3p3/BNprpbR1/4kbN1/1P3pP1/1nR2p2/5B1K\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(threads);
+    TBoardView& view = m_pWindow->View();
+    (void)EnlargePanel();   // room for the whole line
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    // A line drawn whole (no tooltip holds the rest) of at least five moves.
+    const auto Shown = [&] {
+        view.repaint();
+        return view.ProgressRowRects().size() >= 5 && view.PanelTip().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Shown() || !model.IsSolvingCurrentProblem(), 30000);
+    QVERIFY2(model.IsSolvingCurrentProblem(), "the run ended before its searched line showed five moves");
+    // The moves are separated by commas; the last is followed by a blank and the share.
+    const std::vector<QString> vItems = view.ProgressLineItems();
+    const QString sLast = QString::fromStdString(view.ProgressRowRects().back().second.m_sText);
+    const auto itLast = std::find(vItems.rbegin(), vItems.rend(), sLast);
+    QVERIFY(itLast != vItems.rend());
+    QString sAfter;
+    for (auto it = itLast.base(); it != vItems.end(); ++it) sAfter += *it;
+    QVERIFY2(sAfter.startsWith(QLatin1Char(' ')) && sAfter.contains(QLatin1Char('%')), qPrintable(sLast + QLatin1Char('|') + sAfter));
+    {
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+}
+
 // The window's first width shows every menu of the bar in each language (in Ukrainian the
 // Language menu went into the bar's overflow button).
 void TRealDisplayTest::TheFirstWidthShowsEveryMenu_data() {
@@ -385,6 +514,42 @@ void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
     for (int x = panel.left() + 3; x <= panel.right() - 3; ++x)
         for (const int y : {panel.top() + 3, panel.bottom() - 3})
             QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+}
+
+// With values for the shown position (an endgame table here) the list area has its two tabs: in
+// each language and whichever is chosen, their texts keep three pixels clear of the frames at
+// either side ("Деталі позиції" ran from the left line to the right one).
+void TRealDisplayTest::TheListTabsKeepClearOfTheirFrames() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    struct TFolderBack {
+        QString m_sBefore = QDir::currentPath();
+        ~TFolderBack() { QDir::setCurrent(m_sBefore); }
+    } const back;
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        tables::TGlobalRegisterMap map({std::filesystem::path(work.path().toStdString()), {}});
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
+    Open("1 #3\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
+    TBoardView& view = m_pWindow->View();
+    for (const bool bDetails : {false, true}) {
+        if (bDetails) QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(kDetailsTab.m_nLeft + 40, kDetailsTab.m_nTop + 20));
+        view.repaint();
+        QCOMPARE(view.IsDetailsView(), bDetails);
+        const QImage image = view.grab().toImage();
+        for (const TRect& tab : {kMovesTab, kDetailsTab}) {
+            const int nLeft = tab.m_nLeft, nRight = tab.m_nLeft + tab.m_nWidth - 1;
+            for (int y = tab.m_nTop + 1; y < tab.m_nTop + tab.m_nHeight - 1; ++y)
+                for (const int x : {nLeft + 1, nLeft + 2, nLeft + 3, nRight - 3, nRight - 2, nRight - 1})
+                    QVERIFY2(QColor(image.pixel(x, y)) == QColor(Qt::white),
+                             qPrintable(QStringLiteral("a text at (%1, %2), details %3").arg(x).arg(y).arg(bDetails)));
+        }
+    }
 }
 
 // The dialogs in each language: no label touches a field, a box or a button beside it (the
@@ -610,6 +775,54 @@ void TRealDisplayTest::TheRegistersShareIsTakenAsTheOptionsFileTakesIt() {
     Options() = before;
 }
 
+void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<bool>("said");
+    for (const int nLanguage : {0, 1, 2}) {
+        const QByteArray sLanguage = QByteArray::number(nLanguage);
+        QTest::newRow("+3 " + sLanguage) << nLanguage << QStringLiteral("+3") << 3 << false;
+        QTest::newRow("65 " + sLanguage) << nLanguage << QStringLiteral("65") << 64 << true;
+    }
+}
+
+// The thread count typed into the Options dialog on the screen: "+3" is 3, as options.ini's reader
+// and a problem's THREADS take it, and OK keeps it without a word (the box said "+3" was no
+// number from 1 to 64 and then used 3); a count out of range is said with the count used.
+void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped() {
+    QFETCH(int, language);
+    QFETCH(QString, typed);
+    QFETCH(int, used);
+    QFETCH(bool, said);
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    const TOptions before = Options();
+    const int nThreadsBefore = m_pWindow->Model().FirstMoveThreadCount();
+    // The count the dialog opens with is the one OK keeps: no note that it is not saved.
+    m_pWindow->Model().SetFirstMoveThreadCount(used);
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.m_pThreads->setFocus();
+    QTest::keyClick(dialog.m_pThreads, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.m_pThreads, typed);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    const int nUsed = m_pWindow->Model().FirstMoveThreadCount();
+    const QStringList vTexts = answerer.Texts();
+    m_pWindow->Model().SetFirstMoveThreadCount(nThreadsBefore);
+    Options() = before;
+    QCOMPARE(nUsed, used);
+    if (said) {
+        QCOMPARE(vTexts.size(), qsizetype(1));
+        QCOMPARE(vTexts.front(), QString::fromStdWString(ThreadCountAdjustedText(language, typed.toStdWString(), used)));
+    } else {
+        QCOMPARE(vTexts, QStringList());
+    }
+}
+
 // An options.ini that is a pipe: the window said nothing (the command line said it cannot be
 // read). The start's notice comes up in the window's box, at once (the pipe is never waited for).
 void TRealDisplayTest::AnOptionsFileThatIsAPipeIsSaidInABox() {
@@ -713,6 +926,28 @@ void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
     QCOMPARE(model.SolutionTexts().size(), std::size_t(9));
     QTest::qWait(300);
     QCOMPARE(answerer.Texts().size(), 2);   // said once
+}
+
+// The box after an open names the file's bytes as the command line's read does: a control byte
+// the reader quotes is written \x0B (the box drew it as a hollow square), a byte that is no UTF-8
+// \xFF, in every language. The report's lines are the reader's warnings as read prints them.
+void TRealDisplayTest::TheOpenReportShowsControlBytesAsTheCommandLine() {
+    QFETCH(int, language);
+    const TEnglishAgain english;
+    ShowWindowIn(language);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    OpenText("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n\x0B\x01 stray\n\n2 #2 A\xFF\x1F\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n",
+             "control.cp");
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.Texts().isEmpty(), 10000);
+    const QString sReport = answerer.Texts().front();
+    QVERIFY2(sReport.contains(QStringLiteral(": \\x0B")), qPrintable(sReport));
+    QVERIFY2(sReport.contains(QStringLiteral(": A\\xFF")), qPrintable(sReport));
+    for (const QChar c : sReport)
+        QVERIFY2(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::ReplacementCharacter),
+                 qPrintable(QStringLiteral("U+%1 in: ").arg(c.unicode(), 4, 16, QLatin1Char('0')) + sReport));
+    // Still the window's language around them.
+    if (language == kLanguagePolish) QVERIFY2(sReport.contains(QStringLiteral("tekst poza problemami")), qPrintable(sReport));
+    if (language == kLanguageUkrainian) QVERIFY2(sReport.contains(QStringLiteral("текст поза проблемами")), qPrintable(sReport));
 }
 
 #include "window_real_display_test.moc"

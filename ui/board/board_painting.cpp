@@ -334,7 +334,7 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
                     painter.drawRect(r.adjusted(0, 0, -1, -1));
                 }
                 painter.setPen(tab.m_bChosen ? QColor(247, 176, 62) : QColor(184, 174, 160));
-                painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(tab.m_eText)));
+                DrawTabText(painter, r, Q(Text(tab.m_eText)));
             }
         }
         if (m_bDetailsView) PaintPositionDetails(painter);
@@ -546,28 +546,23 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
     // They take the width the window gives the column and as many lines as they need down to the
-    // progress panel; what still does not fit is cut with "…" and said whole in the tooltip.
+    // progress panel, each key whole on its line (a line breaks between keys, not at a key's
+    // hyphen); what still does not fit is cut with "…" and said whole in the tooltip.
     m_rKeysLine = TRect{};
     m_sKeysTip.clear();
+    m_vKeysLines.clear();
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
         if (y > 440) y = 440;
-        painter.setPen(QColor(0, 100, 0));
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
-        const QString sText = QStringLiteral("\u2714 ") + Q(sKeys);
+        const std::vector<TPanelParagraph> vKeys{{QStringLiteral("\u2714 ") + Q(sKeys), QColor(0, 100, 0)}};
         const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
         const int nBottom = kProgressPanel.m_nTop - 2;
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int nNeeded = metrics.boundingRect(QRect(0, 0, nWidth, 10000), Qt::TextWordWrap, sText).height();
+        const int nNeeded = WrappedParagraphsHeight(painter, nWidth, vKeys);
         y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));
         const QRect rKeys(440, y, nWidth, std::max(20, std::min(nNeeded, nBottom - y)));
-        if (nNeeded <= rKeys.height()) {
-            painter.drawText(rKeys, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, sText);
-        } else {
-            painter.drawText(rKeys, Qt::AlignTop | Qt::AlignLeft, metrics.elidedText(sText, Qt::ElideRight, rKeys.width()));
-            m_sKeysTip = sText;
-        }
+        if (!DrawWrappedParagraphs(painter, rKeys, vKeys, nullptr, &m_vKeysLines)) m_sKeysTip = vKeys.front().m_sText;
         m_rKeysLine = TRect{rKeys.left(), rKeys.top(), rKeys.width(), rKeys.height()};
     }
 }
@@ -672,7 +667,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
     const QRect rInner = panel.adjusted(6, 1, m_rPeek.m_nWidth > 0 ? -(m_rPeek.m_nWidth + 4) : -6, -1);
     int nNextY = rInner.top();
-    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
+    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY, &m_vPanelStatusLines);
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     m_rPassLine = {};
@@ -681,6 +676,22 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     if (!bStopping) PaintPlyMoveList(painter, line);
     else m_vPlyListTexts.clear();
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::DrawTabText(QPainter& painter, const QRect& tab, const QString& sText) {
+    // Centred with four pixels clear of the frame at either side, on two lines where one is too
+    // wide; a word still too wide for the tab ("Dotychczasowe") takes a smaller font.
+    const QRect rText = tab.adjusted(5, 2, -5, -1);
+    painter.save();
+    QFont font = painter.font();
+    for (int nPixels = QFontInfo(font).pixelSize(); nPixels > 9; --nPixels) {
+        font.setPixelSize(nPixels);
+        const QRect rNeeded = QFontMetrics(font).boundingRect(rText, Qt::AlignCenter | Qt::TextWordWrap, sText);
+        if (rText.contains(rNeeded)) break;
+    }
+    painter.setFont(font);
+    painter.drawText(rText, Qt::AlignCenter | Qt::TextWordWrap, sText);
+    painter.restore();
 }
 
 void TBoardView::PaintPlyMoveList(QPainter& painter, const TProgressLine& line) {
@@ -746,9 +757,10 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
     const int nLineHeight = metrics.height();
     const std::optional<TProgressRow>& selected = m_window.Model().SelectedProgressRow();
     int x = rect.left();
-    const auto Place = [&](const QString& s, int& nLeft, int& nTop) {
+    // nKeepWith: the width of what must stay on the same line after it (a move after its number).
+    const auto Place = [&](const QString& s, int& nLeft, int& nTop, int nKeepWith) {
         const int nWidth = metrics.horizontalAdvance(s);
-        if (x > rect.left() && x + nWidth > rect.right()) {
+        if (x > rect.left() && x + nWidth + nKeepWith > rect.right()) {
             x = rect.left();
             y += nLineHeight;
         }
@@ -759,9 +771,9 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         return true;
     };
     painter.setPen(QColor(50, 117, 168));
-    const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow) {
+    const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow, int nKeepWith = 0) {
         int nLeft = 0, nTop = 0;
-        if (!Place(s, nLeft, nTop)) return false;
+        if (!Place(s, nLeft, nTop, nKeepWith)) return false;
         const QRect r(nLeft, nTop, metrics.horizontalAdvance(s), nLineHeight);
         if (oRow) {
             const TProgressRow& row = line.m_vRows[*oRow];
@@ -769,8 +781,10 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
             m_vRowRects.emplace_back(TRect{r.left(), r.top(), r.width(), r.height()}, row);
         }
         painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
+        m_vProgressLineItems.push_back(s);
         return true;
     };
+    m_vProgressLineItems.clear();
     m_rPassLine = {};
     m_vListedHeuristics.clear();
     if (!line.m_sHead.empty()) {
@@ -793,11 +807,15 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
     painter.setPen(QColor(128, 128, 128));
     if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
     painter.setPen(QColor(50, 117, 168));
+    // The moves separated by commas, the share after a blank (as the command line words the line).
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
-        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt))
+        if (i > 0 && !Draw(QStringLiteral(", "), std::nullopt)) return false;
+        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt,
+                                metrics.horizontalAdvance(Q(line.m_vRows[i].m_sText))))
             return false;
-        if (!Draw(Q(line.m_vRows[i].m_sText), i) || !Draw(QStringLiteral(", "), std::nullopt)) return false;
+        if (!Draw(Q(line.m_vRows[i].m_sText), i)) return false;
     }
+    if (!line.m_vRows.empty() && !Draw(QStringLiteral(" "), std::nullopt)) return false;
     painter.setPen(QColor(0, 128, 0));
     return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
 }

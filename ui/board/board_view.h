@@ -75,8 +75,13 @@ public:
     [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
     // The status text the progress panel showed at its last painting.
     [[nodiscard]] const QString& PanelStatusText() const noexcept { return m_sPanelStatus; }
+    // The status text's lines as last painted in the panel.
+    [[nodiscard]] const std::vector<QString>& PanelStatusLines() const noexcept { return m_vPanelStatusLines; }
     // The moves of the progress panel's line as last painted, with their rectangles.
     [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
+    // The texts of the progress line as last painted, item by item (the pass, the resources, the
+    // numbers, moves and separators of the searched line, the share).
+    [[nodiscard]] const std::vector<QString>& ProgressLineItems() const noexcept { return m_vProgressLineItems; }
     [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
     // The remaining-moves box right of the progress panel is checked.
     [[nodiscard]] bool RemainingMovesChecked() const;
@@ -116,6 +121,8 @@ public:
     // whole when the line had to cut them (empty when it did not).
     [[nodiscard]] QRect KeysLineRect() const { return QRect(m_rKeysLine.m_nLeft, m_rKeysLine.m_nTop, m_rKeysLine.m_nWidth, m_rKeysLine.m_nHeight); }
     [[nodiscard]] const QString& KeysLineTip() const noexcept { return m_sKeysTip; }
+    // The lines of the keys as last painted, one string a line.
+    [[nodiscard]] const std::vector<QString>& KeysLines() const noexcept { return m_vKeysLines; }
     // The variant commands of the shown problem: the main-variant mark's menu (bContextMenu, with
     // the rename of the variant followed) and the menu bar's.
     void FillVariantMenu(QMenu& menu, bool bContextMenu);
@@ -206,11 +213,13 @@ private:
     std::optional<TProgressRow> m_oHoverRow;
     std::vector<QString> m_vPlyListTexts;
     void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
+    static void DrawTabText(QPainter& painter, const QRect& tab, const QString& sText);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
     std::vector<QString> m_vListedHeuristics;
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     TRect m_rKeysLine{};   // the keys found under the move list as last painted
+    std::vector<QString> m_vKeysLines;
     QString m_sKeysTip;    // their whole text when the line had to cut them
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.
@@ -239,7 +248,9 @@ private:
     ::QCheckBox* m_pRemainingMoves = nullptr;
     QString m_sPanelTip;
     QString m_sPanelStatus;
+    std::vector<QString> m_vPanelStatusLines;
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
+    std::vector<QString> m_vProgressLineItems;
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
     QString m_sThreadLabel;

@@ -56,17 +56,6 @@ bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
 
 }  // namespace
 
-std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField) {
-    const std::wstring s = Trim(sField.substr(0, 254));
-    if (s.empty()) return std::nullopt;
-    std::uint64_t n = 0;
-    for (const wchar_t c : s) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - L'0'), std::numeric_limits<std::uint32_t>::max());
-    }
-    return std::uint32_t(n);
-}
-
 std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed) {
     std::wstring sShown = Trim(sGiven);
     if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
@@ -137,7 +126,9 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     long long nThreads = ReadLeading(f.m_sThreads).m_n;
     // A negative count is no count at all: one thread, as 0 gives.
     nThreads = nThreads > kMostThreads ? kMostThreads : nThreads < 1 ? 1 : nThreads;
-    if (const std::optional<std::uint32_t> nTyped = ReadDigitsField(f.m_sThreads); !nTyped || *nTyped != nThreads)
+    // The count is read as options.ini's reader reads a whole number ("+3" is 3), so that a count
+    // taken as typed is never said to be no number.
+    if (const std::optional<long long> onTyped = ReadWholeNumberText(f.m_sThreads); !onTyped || *onTyped != nThreads)
         c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), f.m_sThreads, int(nThreads)), false});
     // With one thread the levels field is not read; the stored levels, which only more threads
     // use, stay as they were, so that saving another setting does not rewrite them.

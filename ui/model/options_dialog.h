@@ -31,10 +31,6 @@ struct TOptionsFields {
 
 [[nodiscard]] TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads);
 
-// A field of digits only (at most 254 characters, trimmed); too large a number reads as the
-// largest 32-bit one. nullopt for an empty field or one with anything but digits.
-[[nodiscard]] std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField);
-
 struct TOptionsNotice {
     std::wstring m_sText;
     bool m_bWarning = false;   // caption "Warning" instead of "Information"

@@ -32,6 +32,8 @@ namespace {
 std::mutex g_mutex;
 TProgressLine g_line;
 std::atomic<std::uint64_t> g_nLastTick{0};
+// The lines from the searches' nodes in hand taken (of the peeked thread while one is).
+TNodeInHandPreference g_inHand;
 std::atomic<TProgressLineCallback> g_fnWrapped{nullptr};
 bool g_bInstalled = false;
 
@@ -102,7 +104,11 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
     const std::int32_t nShown = NumberOfThread(*pNode);
     if (nPeeked != kAllThreads && nShown != nPeeked) return;
     if (nNow - nLast < 500) return;
+    // While the searches report the nodes they are at, the fixed plies' reports (whose line stops
+    // far above them: a #6 showed its first move only) are passed over.
+    if (g_inHand.PassesOver(pExtra, nNow)) return;
     if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
+    g_inHand.Took(pExtra, nNow);
     std::lock_guard lock(g_mutex);
     // (the panel may have turned to another run meanwhile)
     if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && ReportingProblem(*pNode) != pFollowed)
@@ -267,6 +273,7 @@ namespace {
 void ForgetLineAndThreads() {
     g_line = {};
     g_nLastTick = 0;
+    g_inHand.Forget();
     std::lock_guard threads(g_threadsMutex);
     g_mapThreads.clear();
     g_nHighestShown = 0;
@@ -310,6 +317,7 @@ TProgressLine ProgressRowsSnapshot() {
 void SetPeekedProgressThread(std::int32_t nThread) {
     g_nPeeked.store(nThread < 1 ? kAllThreads : nThread, std::memory_order_relaxed);
     g_nLastTick.store(0, std::memory_order_relaxed);
+    g_inHand.Forget();
 }
 
 std::int32_t PeekedProgressThread() { return g_nPeeked.load(std::memory_order_relaxed); }

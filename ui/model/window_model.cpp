@@ -223,10 +223,15 @@ bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>&
     // An open asked for while one reads (the window takes no commands then) reads nothing.
     if (m_bReadingFile) return true;
     std::atomic<bool> bDone{false};
-    std::atomic<std::size_t> nRead{0};
+    TFileReadCount count;
     m_bReadingFile = true;
     UpdateMenuState();
-    SetProblemReadObserver([&nRead](std::size_t n) { nRead.store(n, std::memory_order_relaxed); });
+    SetProblemReadObserver([&count](const TProblemReadProgress& progress) {
+        count.m_nProblems.store(progress.m_nProblems, std::memory_order_relaxed);
+        if (progress.m_nBytesTotal > 0)
+            count.m_nPermille.store(int(std::min<std::uint64_t>(1000, std::uint64_t(progress.m_nBytesDone) * 1000 / progress.m_nBytesTotal)),
+                                    std::memory_order_relaxed);
+    });
     std::thread reader([&] {
         try {
             fnRead(bStop);
@@ -236,7 +241,7 @@ bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>&
         bDone.store(true, std::memory_order_release);
     });
     if (m_pView) {
-        m_pView->PumpFileRead(bDone, bStop, nRead);
+        m_pView->PumpFileRead(bDone, bStop, count);
     } else {
         while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -71,6 +71,14 @@ struct TRegisterFileWork {
     std::uint64_t m_nMiBTotal = 0;
 };
 
+// How far a file being opened has been read (TWindowModel::RunFileRead): the reader writes, the
+// window's progress box reads.
+struct TFileReadCount {
+    std::atomic<std::size_t> m_nProblems{0};
+    // The share of the file's text gone through, in thousandths.
+    std::atomic<int> m_nPermille{0};
+};
+
 class IWindowView {
 public:
     virtual ~IWindowView() = default;
@@ -89,10 +97,10 @@ public:
     // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
     // a window that can wait for its events sleeps between them instead.
     virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
-    // The same while a file being opened is read on another thread: nRead counts the problems
-    // read so far, and a stop the user asks for sets bStop.
+    // The same while a file being opened is read on another thread: count says how far it has
+    // come, and a stop the user asks for sets bStop.
     virtual void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& /*bStop*/,
-                              const std::atomic<std::size_t>& /*nRead*/) {
+                              const TFileReadCount& /*count*/) {
         PumpUntil(bDone, {});
     }
     // The same while a register file is saved or loaded on another thread (see TRegisterFileWork).

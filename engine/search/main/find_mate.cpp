@@ -1053,6 +1053,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 
     if (AnswerWithKingKeptOnEdge<bLogMoves, bLight, bRecordMatingMove>(node, nPlies, rAnswer)) return rAnswer;
     ReportProgress(node, td, nPlies);
+    ReportNodeInHandWhenDue(node, td);
     if (MatesWhereverTheBishopStands<bLight, bRecordMatingMove>(node)) return LoggedResult<bLogMoves>(node, RESULT_MATE);
 
     int nDoubtful = 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/search/stores/register_access.h"
+#include "platform/threads.h"
 #include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -135,6 +136,26 @@ void PrintProgressLine(TChessboard* pNode, void*) {
     BuildProgressLine(*pNode, sz, sizeof sz);
     std::fputs(sz, stdout);
     std::fflush(stdout);
+}
+
+void* NodeInHandProgressTag() noexcept {
+    static char s_cTag;
+    return &s_cTag;
+}
+
+void ReportNodeInHandIfDue(TChessboard& node) {
+    if (!node.m_pSearchData) return;
+    TSearchStatePlain& td = ThreadState(node);
+    // A probe's or a scorer's nodes are the line of a question about the node, not the search's.
+    if (td.m_nQuickerMateNesting || td.m_bProbeFirstNode || td.m_bScorerBusy || td.m_bScorerRootBusy ||
+        td.m_nWhiteScorerNesting || td.m_nReplyScoringNesting || td.m_nReplyProbeNesting)
+        return;
+    const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire);
+    if (!fn) return;
+    const std::uint64_t nNow = platform::GetTickCount64();
+    if (nNow - td.m_nLastInHandTick < kNodeInHandIntervalMs) return;
+    td.m_nLastInHandTick = nNow;
+    fn(&node, NodeInHandProgressTag());
 }
 
 std::uint32_t BuildCurrentLineText(const TChessboard& node) {

@@ -15,6 +15,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -22,6 +23,42 @@ namespace tarnwick {
 // Atomic: a caller may set or clear it while search threads read it.
 using TProgressLineCallback = void (*)(TChessboard* pNode, void* pExtra);
 extern std::atomic<TProgressLineCallback> ProgressLineCallback;
+
+// The second argument of a report of the node a search thread is at (ReportNodeInHandWhenDue),
+// where the reports of the fixed plies pass null. Those plies lie far above the searched node in
+// a short problem (a #6 reported its first move only): the window and the command line take the
+// line in hand before them while such lines come.
+[[nodiscard]] void* NodeInHandProgressTag() noexcept;
+// How often a thread reports the node in hand at most.
+inline constexpr std::uint64_t kNodeInHandIntervalMs = 250;
+
+// A consumer's preference (the window's rows, the line's snapshot): while lines from the nodes in
+// hand come (one was taken in the last 1.5 s), the reports of the fixed plies are passed over.
+class TNodeInHandPreference {
+public:
+    [[nodiscard]] bool PassesOver(const void* pExtra, std::uint64_t nNow) const noexcept {
+        return pExtra != NodeInHandProgressTag() && nNow - m_nLastTaken.load(std::memory_order_relaxed) < 1500;
+    }
+    // The report was taken.
+    void Took(const void* pExtra, std::uint64_t nNow) noexcept {
+        if (pExtra == NodeInHandProgressTag()) m_nLastTaken.store(nNow, std::memory_order_relaxed);
+    }
+    void Forget() noexcept { m_nLastTaken.store(0, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> m_nLastTaken{0};
+};
+
+// Reports the node when the thread's last such report is kNodeInHandIntervalMs old and the
+// thread searches its own line (no probe, scorer or quicker-mate search is nested in it).
+void ReportNodeInHandIfDue(TChessboard& node);
+// Called at every White node the main and the level searches search: every 4,096th looks at the
+// clock, so that a line from the node in hand reaches the progress callback a few times a second.
+[[gnu::always_inline]] inline void ReportNodeInHandWhenDue(TChessboard& node, TSearchStatePlain& td) {
+    if ((++td.m_nProgressNodeCount & 0xFFFu) != 0) [[likely]]
+        return;
+    ReportNodeInHandIfDue(node);
+}
 
 // One entry of the current line shown by the window's progress panel.
 struct TCurrentLineEntry {

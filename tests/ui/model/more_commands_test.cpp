@@ -130,8 +130,8 @@ TEST(ProgressRows, WhiteMovesAreNumberedBothWays) {
         row.m_nPliesLeft = r.m_nPliesLeft;
         line.m_vRows.push_back(row);
     }
-    EXPECT_EQ(ProgressLineText(line, false), "Pass 1, 1. Qa1-a8, Kh8-g7, 2. Qa8-b7, 12.5% 4000");
-    EXPECT_EQ(ProgressLineText(line, true), "Pass 1, 10. Qa1-a8, Kh8-g7, 8. Qa8-b7, 12.5% 4000");
+    EXPECT_EQ(ProgressLineText(line, false), "Pass 1, 1. Qa1-a8, Kh8-g7, 2. Qa8-b7 12.5% 4000");
+    EXPECT_EQ(ProgressLineText(line, true), "Pass 1, 10. Qa1-a8, Kh8-g7, 8. Qa8-b7 12.5% 4000");
     EXPECT_EQ(ProgressRowNumber(line.m_vRows, 1, false), 0);   // Black's move: no number
     EXPECT_EQ(ProgressRowNumber(line.m_vRows, 3, false), 0);   // past the end
     EXPECT_TRUE(TProgressLine{}.Empty());

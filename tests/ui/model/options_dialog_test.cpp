@@ -82,6 +82,8 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          ThreadCountAdjustedText(1, L"3x", 3), [](const TOptionsCheck& c) { return c.m_nThreads == 3; }},
         {"threads 8 quietly", [](TOptionsFields& f) { f.m_sThreads = L" 8 "; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_nThreads == 8 && c.m_vNotices.empty(); }},
+        {"threads +3 quietly, as the file takes it", [](TOptionsFields& f) { f.m_sThreads = L"+3"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_nThreads == 3 && c.m_vNotices.empty(); }},
         {"threads abc, levels 0: both said", [](TOptionsFields& f) { f.m_sThreads = L"abc"; f.m_sLevels = L"0"; }, true,
          ThreadCountAdjustedText(1, L"abc", 1), nullptr},
         {"threads 99, levels 0: both said", [](TOptionsFields& f) { f.m_sThreads = L"99"; f.m_sLevels = L"0"; }, true,
