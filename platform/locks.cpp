@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/threads.h"
+
 namespace tarnwick {
 
 namespace {
@@ -37,26 +39,38 @@ namespace {
 static_assert(kOwnedThreadSlots == 64, "one bit of the word per owned slot");
 // Bit i: slot i has an owner thread.
 std::atomic<std::uint64_t> g_nOwnedThreadSlots{0};
+
+// Gives the owned slot back as its thread ends; later uses on the thread (the end of other
+// thread-specific values) share.
+void GiveBackThreadSlot(void* pValue) noexcept {
+    const std::size_t i = reinterpret_cast<std::uintptr_t>(pValue) - 1;
+    detail::t_nThreadSlotPlusOne = kSharedThreadSlot + 1;
+    g_nOwnedThreadSlots.fetch_and(~(std::uint64_t{1} << i), std::memory_order_release);
+}
+
 }  // namespace
 
-detail::TThreadSlot::TThreadSlot() noexcept : m_nSlot(kSharedThreadSlot) {
+std::size_t detail::TakeThreadSlot() noexcept {
+    // Its value is the owned slot + 1.
+    static const platform::TThreadEndKey s_key(&GiveBackThreadSlot);
+    std::size_t nSlot = kSharedThreadSlot;
     std::uint64_t nOwned = g_nOwnedThreadSlots.load(std::memory_order_relaxed);
     while (nOwned != ~std::uint64_t{0}) {
         const auto i = static_cast<std::size_t>(std::countr_one(nOwned));
         if (g_nOwnedThreadSlots.compare_exchange_weak(nOwned, nOwned | (std::uint64_t{1} << i),
                                                       std::memory_order_acquire, std::memory_order_relaxed)) {
-            m_nSlot = i;
-            return;
+            nSlot = i;
+            break;
         }
     }
-}
-
-detail::TThreadSlot::~TThreadSlot() {
-    if (m_nSlot == kSharedThreadSlot) return;
-    const std::size_t i = m_nSlot;
-    // What another thread-local's destructor changes later on this thread goes to the shared slot.
-    m_nSlot = kSharedThreadSlot;
-    g_nOwnedThreadSlots.fetch_and(~(std::uint64_t{1} << i), std::memory_order_release);
+    // A slot the key cannot hand back (no key, no memory for its value) is not taken: the thread
+    // shares.
+    if (nSlot != kSharedThreadSlot && !s_key.Set(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nSlot) + 1))) {
+        g_nOwnedThreadSlots.fetch_and(~(std::uint64_t{1} << nSlot), std::memory_order_release);
+        nSlot = kSharedThreadSlot;
+    }
+    t_nThreadSlotPlusOne = nSlot + 1;
+    return nSlot;
 }
 
 std::uint32_t CurrentThreadId() noexcept {

@@ -23,19 +23,23 @@ namespace tarnwick {
 // of the slot may be changed with a plain load and store. Taken when the thread first asks and
 // given back when it ends (the hand-over orders the last owner's stores before the next
 // owner's). A thread that finds every slot taken gets kSharedThreadSlot, which threads share.
+//
+// The slot goes back through a thread-specific key of the system, whose value lives in the
+// thread's own record: taking a slot allocates nothing. A thread-local object with a destructor
+// would have the C library register that destructor on the first use, with an allocation deep
+// in a search, and end the process when the allocation fails.
 inline constexpr std::size_t kOwnedThreadSlots = 64;
 inline constexpr std::size_t kSharedThreadSlot = kOwnedThreadSlots;
 namespace detail {
-class TThreadSlot {
-public:
-    TThreadSlot() noexcept;
-    ~TThreadSlot();
-    std::size_t m_nSlot;
-};
+// The slot + 1, 0 until the thread's first ask.
+inline thread_local std::size_t t_nThreadSlotPlusOne = 0;
+static_assert(std::is_trivially_destructible_v<decltype(t_nThreadSlotPlusOne)>);
+// Takes the calling thread's slot (an owned one, else the shared one) and records it.
+[[nodiscard]] std::size_t TakeThreadSlot() noexcept;
 }  // namespace detail
 [[nodiscard]] inline std::size_t CurrentThreadSlot() noexcept {
-    static thread_local detail::TThreadSlot s_slot;
-    return s_slot.m_nSlot;
+    const std::size_t n = detail::t_nThreadSlotPlusOne;
+    return n != 0 ? n - 1 : detail::TakeThreadSlot();
 }
 
 // Yields the time slice (the Sleep(0) of the waiting loops) and sleeps one millisecond

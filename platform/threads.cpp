@@ -274,6 +274,17 @@ bool WaitDone(std::uint32_t nTimeoutMs, P&& pred) {
 
 std::size_t CurrentThreadStackBytes() noexcept { return t_nStackBytes; }
 
+TThreadEndKey::TThreadEndKey(void (*fnEnd)(void*)) noexcept {
+    static_assert(std::is_same_v<pthread_key_t, unsigned int>);
+    pthread_key_t key{};
+    m_bMade = ::pthread_key_create(&key, fnEnd) == 0;
+    m_nKey = key;
+}
+
+bool TThreadEndKey::Set(void* pValue) const noexcept {
+    return m_bMade && ::pthread_setspecific(m_nKey, pValue) == 0;
+}
+
 TThread::TThread() noexcept = default;
 
 TThread::TThread(TStartTag, std::unique_ptr<detail::TThreadBody> pBody, const TThreadOptions& options)

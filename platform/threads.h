@@ -89,6 +89,26 @@ struct TThreadOptions {
 // 0 for a thread TThread did not start, such as the main thread.
 [[nodiscard]] std::size_t CurrentThreadStackBytes() noexcept;
 
+// A thread's value that the system hands back as the thread ends: fnEnd(value) runs then for every
+// thread that set a non-null value (not for the process's main thread when the process exits).
+// The value lives in the thread's own record, so setting it takes no memory (for the first keys
+// of the process; past them Set may fail for want of memory, and says so). The way to give back
+// per-thread state without a thread-local object with a destructor, which the C library registers
+// on the object's first use with an allocation, and whose failure ends the process. Made once
+// (a static), never destroyed.
+class TThreadEndKey {
+public:
+    explicit TThreadEndKey(void (*fnEnd)(void*)) noexcept;
+    TThreadEndKey(const TThreadEndKey&) = delete;
+    TThreadEndKey& operator=(const TThreadEndKey&) = delete;
+    // False when the key could not be made or the value not set.
+    [[nodiscard]] bool Set(void* pValue) const noexcept;
+
+private:
+    unsigned int m_nKey = 0;
+    bool m_bMade = false;
+};
+
 // Time-outs in milliseconds; kInfinite waits without limit.
 inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 

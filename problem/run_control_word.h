@@ -75,8 +75,14 @@ public:
     [[nodiscard]] TRunStateValue Load() const noexcept {
         return Unpack(m_nWord.load(std::memory_order_acquire));
     }
-    // The state as thread nThread must obey it: Run when the request concerns another thread.
+    // The state as thread nThread must obey it: Run when the request concerns another thread. A
+    // stop or pause for all threads of the followed word (FollowStopAndPauseOf) comes first.
     [[nodiscard]] RunState StateFor(std::int32_t nThread) const noexcept {
+        if (m_pFollowed) {
+            const TRunStateValue f = m_pFollowed->Load();
+            if (f.m_nSelector == kAllThreads && (f.m_eState == RunState::Stop || f.m_eState == RunState::Pause))
+                return f.m_eState;
+        }
         const TRunStateValue v = Load();
         return v.Concerns(nThread) ? v.m_eState : RunState::Run;
     }
@@ -84,9 +90,15 @@ public:
         return StateFor(nThread) == RunState::Stop;
     }
     [[nodiscard]] bool IsStopRequestedForAll() const noexcept {
+        if (m_pFollowed && m_pFollowed->IsStopRequestedForAll()) return true;
         const TRunStateValue v = Load();
         return v.m_eState == RunState::Stop && v.m_nSelector == kAllThreads;
     }
+    // The searches that obey this word also obey a stop or a pause for all threads of pOther: the
+    // word of a problem copied for one step of a run follows the run's word, so the step stops
+    // and pauses with the run. Set before the searches start, and pOther outlives them; null ends
+    // it. Nothing written to this word reaches pOther.
+    void FollowStopAndPauseOf(const TRunControlWord* pOther) noexcept { m_pFollowed = pOther; }
 
     // Sets state and selector unless a stop is in force (then false).
     bool TrySetRunState(RunState eState, std::int32_t nSelector) noexcept {
@@ -193,6 +205,7 @@ public:
     }
 
 private:
+    const TRunControlWord* m_pFollowed = nullptr;
     // fnDecide(current, next&) -> false refuses; true installs next (left equal to current:
     // no change). Retries until the compare-and-swap sees the value it decided on.
     template <class TDecide>

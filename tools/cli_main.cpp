@@ -93,6 +93,12 @@ int EndPrinting(int nExit) {
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
                const std::optional<std::string>& osOptionsFile);
 
+// A stop signal that comes while the process starts (its tables built, its processors counted,
+// the command line read) is caught too, before any other constructor of the program runs: the
+// command then stops at once and says so, where the signal would have ended the process with
+// nothing printed.
+[[gnu::constructor(101)]] void CatchStopSignalsFromTheStart() noexcept { tarnwick::InstallStopSignalHandlers(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {

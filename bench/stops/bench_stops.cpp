@@ -1,14 +1,23 @@
 // bench_stops: how soon "tarnwick-cli solve" ends after a stop signal. Each run solves one long
-// problem (the hard peers of tests/data/directmates.tsv, the rows of bench/long/positions.tsv),
-// gets SIGINT or SIGTERM (alternately) after a delay, and the time from the signal to the
-// process's end is measured; the run must then say "status: stopped", and every key it printed
-// must be one of the table's keys (a stop never turns a cut search into a key). Runs that ended
-// before their signal are counted apart.
+// problem (the hard peers of tests/data/directmates.tsv, the rows of bench/long/positions.tsv,
+// the public long positions of bench/long/public.tsv), gets SIGINT or SIGTERM (alternately) after
+// a delay, and the time from the signal to the process's end is measured; the run must then say
+// "status: stopped", and every key it printed must be one of the table's keys (a stop never turns
+// a cut search into a key). Runs that ended before their signal are counted apart.
 //
 //   bench_stops [--cli PATH] [--threads 1,16,32] [--delays 0.1,0.5,1,3] [--road default|plain|both]
-//               [--all] [--set peers|long|both] [--peers N] [--long N] [--only ID,ID] [--repeat N]
-//               [--limit S]
+//               [--all] [--set peers|long|public|both|SET,SET] [--peers N] [--long N] [--public N]
+//               [--only ID,ID] [--lengths 0,1] [--repeat N] [--limit S] [--shard K/N]
 //               [--stacks DIR [--stacks-after S]] [--verbose]
+//
+// --set: "both" is peers and long; a list names the sets (e.g. long,public). --lengths: the moves
+// added to each problem's n, one run per entry (0,1: at n and at n+1, where the root's preparation
+// differs and the first pass does not end early; the keys of a longer run are not judged).
+// --shard K/N: only the runs K, K+N, K+2N, ... (K from 0) of the whole list, so that N processes
+// share one measurement; each prints its own summary, the worst run last. Worst stop over
+// bench/long and the public positions in the first second, 4 processes of one thread each:
+//   for k in 0 1 2 3; do bench_stops --set long,public --long 1000 --public 1000 --lengths 0,1 \
+//     --delays 0.05,0.2,0.5,1 --threads 1 --road default --limit 0.3 --shard $k/4 > stops.$k & done
 //
 // --limit: the signal-to-exit time a run must stay within (default 0.2 s); the summary counts
 // the runs past it, and gives the times from the signal to the status line (the search's end)
@@ -50,6 +59,12 @@ struct TProblem {
     bool m_bKeysKnown = false;
 };
 
+// The worst stop of a summary: which run it was.
+struct TWorst {
+    double m_fToExit = -1.0;
+    std::string m_sRun;
+};
+
 struct TRun {
     double m_fSignalAt = -1.0;   // seconds after the start; negative: the run ended before
     double m_fToExit = 0.0;      // signal to the end of the process
@@ -58,6 +73,7 @@ struct TRun {
     bool m_bStoppedLine = false;
     bool m_bComplete = false;
     bool m_bKilled = false;
+    int m_nEndSignal = 0;        // the signal that ended the process, 0 when it exited
     std::set<std::string> m_keys;
     std::string m_sStatus;
     std::string m_sOutput;
@@ -97,8 +113,8 @@ std::vector<TProblem> ReadPeers(const std::string& sPath, std::size_t nCount) {
     return vOut;
 }
 
-// The first nCount rows.
-std::vector<TProblem> ReadLong(const std::string& sPath, std::size_t nCount) {
+// The first nCount rows (id, fen, n first; a row has at least nColumns fields).
+std::vector<TProblem> ReadLong(const std::string& sPath, std::size_t nCount, std::size_t nColumns) {
     std::vector<TProblem> v;
     std::ifstream in(sPath);
     bool bHeader = true;
@@ -109,7 +125,7 @@ std::vector<TProblem> ReadLong(const std::string& sPath, std::size_t nCount) {
             continue;
         }
         const auto a = Split(sLine, '\t');
-        if (a.size() < 5 || v.size() >= nCount) continue;
+        if (a.size() < nColumns || v.size() >= nCount) continue;
         TProblem p{a[0], a[1], std::atoi(a[2].c_str()), {}, false};
         // A settled row's key is a key; its other keys (if any) are not listed, so keys printed
         // there are only reported, not judged.
@@ -182,6 +198,7 @@ TRun RunOnce(const std::string& sCli, const std::vector<std::string>& vArgs, dou
     }
     ::close(fdOutput);
     run.m_fTotal = fEnd;
+    if (WIFSIGNALED(nStatus)) run.m_nEndSignal = WTERMSIG(nStatus);
     // A run that printed its status line before the signal ended before it, whatever the clock says.
     if (run.m_fSignalAt >= 0) run.m_fToExit = fEnd - run.m_fSignalAt;
     for (const std::string& sLine : Split(run.m_sOutput, '\n')) {
@@ -205,6 +222,7 @@ struct TSummary {
     std::vector<double> m_vToExit;
     std::vector<double> m_vToStatus;
     int m_nBefore = 0, m_nOver = 0, m_nBad = 0;
+    TWorst m_worst;
 };
 
 }  // namespace
@@ -214,10 +232,12 @@ int main(int argc, char** argv) {
     std::string sCli = TARNWICK_CLI_PATH;
     std::vector<double> vThreads{1, 16, 32}, vDelays{0.1, 0.5, 1.0, 3.0};
     std::vector<std::string> vRoads{"default", "plain"};
+    std::vector<double> vLengths{0};
     std::string sSet = "both";
+    int nShard = 0, nShards = 1;
     std::set<std::string> only;
     int nRepeat = 1;
-    std::size_t nPeers = 8, nLong = 8;
+    std::size_t nPeers = 8, nLong = 8, nPublic = 8;
     double fLimit = 0.2, fStacksAfter = 0.15;
     bool bAll = false, bVerbose = false;
     std::optional<std::filesystem::path> stackDir;
@@ -239,24 +259,50 @@ int main(int argc, char** argv) {
         else if (s == "--stacks-after" && bValue) fStacksAfter = std::atof(argv[++i]);
         else if (s == "--peers" && bValue) nPeers = std::size_t(std::atoi(argv[++i]));
         else if (s == "--long" && bValue) nLong = std::size_t(std::atoi(argv[++i]));
+        else if (s == "--public" && bValue) nPublic = std::size_t(std::atoi(argv[++i]));
+        else if (s == "--lengths" && bValue) vLengths = ParseList(argv[++i]);
+        else if (s == "--shard" && bValue && std::sscanf(argv[i + 1], "%d/%d", &nShard, &nShards) == 2 && nShards > 0 &&
+                 nShard >= 0 && nShard < nShards)
+            ++i;
         else if (s == "--all") bAll = true;
         else if (s == "--verbose") bVerbose = true;
         else {
             std::fprintf(stderr,
                          "usage: bench_stops [--cli PATH] [--threads 1,16,32] [--delays 0.1,0.5,1,3] "
-                         "[--road default|plain|both] [--all] [--set peers|long|both] [--peers N] [--long N] [--only ID,ID] "
-                         "[--repeat N] [--limit S] [--stacks DIR [--stacks-after S]] [--verbose]\n");
+                         "[--road default|plain|both] [--all] [--set peers|long|public|both|SET,SET] [--peers N] [--long N] "
+                         "[--public N] [--only ID,ID] [--lengths 0,1] [--repeat N] [--limit S] [--shard K/N] "
+                         "[--stacks DIR [--stacks-after S]] [--verbose]\n");
             return 2;
         }
     }
+    std::set<std::string> sets;
+    for (const std::string& x : Split(sSet == "both" ? std::string("peers,long") : sSet, ',')) sets.insert(x);
     std::vector<TProblem> vProblems;
-    if (sSet != "long") vProblems = ReadPeers(TARNWICK_PEER_TABLE, only.empty() ? nPeers : 1000);
-    if (sSet != "peers") {
-        auto v = ReadLong(TARNWICK_LONG_TABLE, only.empty() ? nLong : 1000);
+    if (sets.contains("peers")) vProblems = ReadPeers(TARNWICK_PEER_TABLE, only.empty() ? nPeers : 1000);
+    if (sets.contains("long")) {
+        auto v = ReadLong(TARNWICK_LONG_TABLE, only.empty() ? nLong : 1000, 5);
+        vProblems.insert(vProblems.end(), v.begin(), v.end());
+    }
+    if (sets.contains("public")) {
+        auto v = ReadLong(TARNWICK_PUBLIC_TABLE, only.empty() ? nPublic : 1000, 3);
         vProblems.insert(vProblems.end(), v.begin(), v.end());
     }
     if (!only.empty())
         std::erase_if(vProblems, [&](const TProblem& p) { return !only.contains(p.m_sId); });
+    // Each problem once per length asked for, at n + the entry.
+    std::vector<TProblem> vAtLengths;
+    for (const TProblem& p : vProblems) {
+        for (const double fLength : vLengths) {
+            TProblem q = p;
+            if (const int nExtra = int(fLength); nExtra != 0) {
+                q.m_nMoves += nExtra;
+                q.m_sId += "+" + std::to_string(nExtra);
+                q.m_bKeysKnown = false;  // a longer mate has other keys
+            }
+            vAtLengths.push_back(std::move(q));
+        }
+    }
+    vProblems = std::move(vAtLengths);
     if (vProblems.empty()) {
         std::fprintf(stderr, "no problems\n");
         return 1;
@@ -276,7 +322,8 @@ int main(int argc, char** argv) {
             for (int r = 0; r < nRepeat; ++r) {
                 for (const TProblem& p : vProblems) {
                     for (const double fDelay : vDelays) {
-                        const int nSignal = nRun++ % 2 == 0 ? SIGINT : SIGTERM;
+                        const int nSignal = nRun % 2 == 0 ? SIGINT : SIGTERM;
+                        if (nRun++ % nShards != nShard) continue;
                         std::vector<std::string> vArgs{"solve",     "--fen", p.m_sFen, "--mate", std::to_string(p.m_nMoves),
                                                        "--threads", std::to_string(nThreads)};
                         if (sRoad == "plain") vArgs.push_back("--plain");
@@ -309,14 +356,22 @@ int main(int argc, char** argv) {
                             if (!run.m_bStoppedLine || bBadKeys || run.m_bKilled) {
                                 ++sum.m_nBad;
                                 sVerdict = run.m_bKilled ? "KILLED" : !run.m_bStoppedLine ? "NO STOPPED STATUS" : "KEYS NOT IN THE TABLE";
+                                // Ended by the signal itself: it came before the program's handlers
+                                // (a start slowed by the machine's load, before any code of ours ran).
+                                if (!run.m_bKilled && run.m_nEndSignal != 0)
+                                    sVerdict += ", ended by signal " + std::to_string(run.m_nEndSignal);
                             } else {
                                 sVerdict = run.m_fToExit > fLimit ? "slow" : "ok";
                             }
                         }
                         std::string sKeys;
                         for (const std::string& k : run.m_keys) sKeys += (sKeys.empty() ? "" : " ") + k;
-                        std::printf("%-7s %-7s t%-2d %s at %5.2f s: exit after %6.3f s (status %6.3f)  [%s] keys: %s  (%s)\n", p.m_sId.c_str(),
-                                    sRoad.c_str(), nThreads, nSignal == SIGINT ? "INT " : "TERM", fDelay, run.m_fToExit,
+                        char szRun[512];
+                        std::snprintf(szRun, sizeof szRun, "%-7s %-7s t%-2d %s at %5.2f s", p.m_sId.c_str(), sRoad.c_str(),
+                                      nThreads, nSignal == SIGINT ? "INT " : "TERM", fDelay);
+                        if (run.m_fSignalAt >= 0 && !run.m_bComplete && run.m_fToExit > sum.m_worst.m_fToExit)
+                            sum.m_worst = {run.m_fToExit, szRun};
+                        std::printf("%s: exit after %6.3f s (status %6.3f)  [%s] keys: %s  (%s)\n", szRun, run.m_fToExit,
                                     run.m_fToStatus, run.m_sStatus.c_str(), sKeys.empty() ? "none" : sKeys.c_str(), sVerdict.c_str());
                         if (bVerbose) std::printf("%s\n", run.m_sOutput.c_str());
                         std::fflush(stdout);
@@ -346,6 +401,10 @@ int main(int argc, char** argv) {
                     sum.m_vToExit.size(), a[0], a[1], a[2], a[3], a[4], a[5], sum.m_nOver, sum.m_nBefore, sum.m_nBad);
         nBad += sum.m_nBad;
     }
+    for (auto& [k, sum] : summaries)
+        if (sum.m_worst.m_fToExit >= 0)
+            std::printf("worst stop, %s t%d: %.3f s (%s)\n", k.first.c_str(), k.second, sum.m_worst.m_fToExit,
+                        sum.m_worst.m_sRun.c_str());
     std::filesystem::remove_all(g_sWorkDir);
     return nBad == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "engine/patterns/frozen_men.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "core/attackers.h"
 #include "core/board_queries.h"
@@ -164,13 +164,15 @@ int CompareSingleQueenMateSquares(int nA, int nB) noexcept {
 }
 
 std::uint32_t PackSingleQueenMateSquares(const TChessboard& b) noexcept {
-    std::vector<int> squares;
+    std::array<int, 64> squares{};  // no allocation in the search
+    std::size_t nSquares = 0;
     for (int f = 0; f < 8; ++f)
         for (int r = 0; r < 8; ++r)
-            if (IsSingleQueenMateSquare(b, f, r)) squares.push_back(SquareOf(f, r));
-    std::sort(squares.begin(), squares.end(), [](int x, int y) { return CompareSingleQueenMateSquares(x, y) < 0; });
+            if (IsSingleQueenMateSquare(b, f, r)) squares[nSquares++] = SquareOf(f, r);
+    std::sort(squares.begin(), squares.begin() + std::ptrdiff_t(nSquares),
+              [](int x, int y) { return CompareSingleQueenMateSquares(x, y) < 0; });
     std::uint32_t u = 255;
-    for (std::size_t i = 0; i < squares.size() && i < 4; ++i) u = u * 256u + std::uint32_t(squares[i]);
+    for (std::size_t i = 0; i < nSquares && i < 4; ++i) u = u * 256u + std::uint32_t(squares[i]);
     return u;
 }
 

@@ -62,6 +62,26 @@ inline constexpr int kRootSwitchPly = 599;
     }
 }
 
+// The helper searches that prepare and guide the main search (the ordering's material and
+// promotion searches, the detection's probes, the root's probes) read the stop every this many of
+// their nodes: the count is one increment beside the moves they make, and a stop then waits for a
+// few microseconds of their work.
+inline constexpr std::uint32_t kHelperStopPollMask = 63;
+
+// True when a helper search must give up at once, as PollRunStop says; read every
+// kHelperStopPollMask + 1 calls of the thread. Once true, the next call reads it again, so the
+// helper unwinds at once. What a helper answers then is no verdict (the thread is marked
+// interrupted): it fails the way that proves nothing. A node without thread data never stops.
+[[nodiscard]] inline bool PollRunStopEvery(const TChessboard& node) noexcept {
+    TSearchThreadData* pData = node.m_pSearchData;
+    if (!pData) return false;
+    std::uint32_t& nUnpolled = pData->m_State.m_Plain.m_nHelperNodesUnpolled;
+    if ((++nUnpolled & kHelperStopPollMask) != 0) return false;
+    if (!PollRunStop(node)) return false;
+    nUnpolled = kHelperStopPollMask;
+    return true;
+}
+
 // Stores into the register are skipped once the run was stopped for this thread: the answers
 // computed since may be cut short.
 [[nodiscard]] inline bool IsStoreBlockedByRunControl(const TChessboard& node) noexcept {

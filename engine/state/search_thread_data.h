@@ -356,6 +356,9 @@ struct TSearchStatePlain {
     std::uint16_t m_nBestDefencePly = 0;
     std::uint32_t m_uResetTick = 0;
 
+    // The nodes of the helper searches (ordering, detection, probes) since they last read the stop.
+    std::uint32_t m_nHelperNodesUnpolled = 0;
+
     // Set by a search node that returned because of a stop (or an unwinding switch): its answer
     // and every answer above it in this run are no verdicts. The entry reports the run as stopped.
     std::uint8_t m_bSearchInterrupted = 0;

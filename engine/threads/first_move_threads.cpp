@@ -34,6 +34,7 @@
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/node/node_scoring.h"
 #include "engine/state/search_thread_data.h"
+#include "engine/state/run_poll.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
@@ -1315,6 +1316,7 @@ struct TDriverRun {
         } else {
             OrderFirstMovesOfShortProblem();
         }
+        m_bPreparationStopped = IsStoreBlockedByRunControl(m_node);
     }
 
     void OrderFirstMovesOfShortProblem() {
@@ -1362,7 +1364,9 @@ struct TDriverRun {
     // The root's heuristics as the run's outcome tells them, the depth of the queen-mate probe a
     // run may set, and the pass total of the progress.
     void SettleRootHeuristicsAndPassTotal() {
-        m_td.m_uRootHeur = m_node.Heur | m_td.m_uHeldBackHeur;
+        // None when a stop cut the preparation short: the detection then chose nothing the
+        // workers search under (a stop after it, a cancelled dialog among them, names the set).
+        m_td.m_uRootHeur = m_bPreparationStopped ? 0 : m_node.Heur | m_td.m_uHeldBackHeur;
         m_td.m_ucRootEdgeForm = EdgeHeuristicForm(m_td.m_uRootHeur, m_td);
         m_outcome.m_uRootHeur = m_td.m_uRootHeur;
         m_outcome.m_ucRootEdgeForm = m_td.m_ucRootEdgeForm;
@@ -1617,6 +1621,8 @@ struct TDriverRun {
     int m_nCount = 0;
     // Keys proved before the workers start.
     bool m_bKeyBeforeWorkers = false;
+    // A stop came while the root was prepared: the detection it cut short chose nothing.
+    bool m_bPreparationStopped = false;
 };
 
 // The workers of one run: their jobs, the threads of the run's own (at a priority other than the
@@ -1961,6 +1967,11 @@ TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
 TStopOnInterrupt::~TStopOnInterrupt() {
     for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], m_aPrevious[i]);
     g_pInterruptProblem.store(nullptr);
+}
+
+void InstallStopSignalHandlers() noexcept {
+    g_bCatchingStopSignals.store(true);
+    for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
 }
 
 void CatchStopSignals() {

@@ -233,6 +233,10 @@ private:
 // and are remembered, so that the driver ends the whole run and reports it as stopped. A second
 // call keeps a signal caught since the first.
 void CatchStopSignals();
+// The handlers of CatchStopSignals alone, for the first moment of a process: only atomics and
+// the signal calls, so it may run before any static object is constructed. A signal caught from
+// then on stays for CatchStopSignals and StopSignalCaught.
+void InstallStopSignalHandlers() noexcept;
 // The first stop signal caught since CatchStopSignals, 0 when none: it names the stop, whatever
 // came after it.
 [[nodiscard]] int StopSignalCaught() noexcept;

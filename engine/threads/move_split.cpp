@@ -715,16 +715,33 @@ void TSplitRun::WorkerEnds() noexcept {
     }
 }
 
+namespace {
+
+// The thread's own data for the split tasks it serves, kept for the thread's later runs and
+// freed as the thread ends through a thread-specific key of the system (no thread-local object
+// with a destructor, which the C library would register on first use with an allocation, and
+// end the process when it failed).
+thread_local TSearchThreadData* t_pServeData = nullptr;
+
+void FreeServeData(void* p) noexcept {
+    delete static_cast<TSearchThreadData*>(p);
+    t_pServeData = nullptr;
+}
+
+}  // namespace
+
 void ServeSplitsWhileWorkersSearch(TSplitRun& run) {
-    // The thread's own data for the tasks, kept for the thread's later runs.
-    thread_local std::unique_ptr<TSearchThreadData> t_pServeData;
+    static const platform::TThreadEndKey s_key(&FreeServeData);
     if (run.WorkersSearching() == 0) return;
     if (!t_pServeData) {
+        std::unique_ptr<TSearchThreadData> pData;
         try {
-            t_pServeData = std::make_unique<TSearchThreadData>(nullptr);
+            pData = std::make_unique<TSearchThreadData>(nullptr);
         } catch (...) {
             return;  // no memory: the pool's threads take the tasks
         }
+        if (!s_key.Set(pData.get())) return;  // it could not be freed at the thread's end
+        t_pServeData = pData.release();
     }
     HelperPool().Serve(run, *t_pServeData, MoveSplitSettings().m_nIdleSpinUs);
 }

@@ -1019,20 +1019,27 @@ void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
     const std::uint32_t nMinutes = RegisterSettings().m_nAutoSaveMinutes.load();
     const std::uint32_t nMB = RegisterSettings().m_nAutoSaveMB.load();
     if (nMinutes == 0 || nMB == 0 || !m_pProblem->IsSolving()) return;
-    if (platform::GetTickCount64() - m_pProblem->StampTick() <= static_cast<std::uint64_t>(nMinutes) * 60'000) return;
-    // No place for the file: the autosave is off (it never writes to a path nobody chose).
-    const std::filesystem::path path = m_pProblem->AutoSavePendingPath();
-    if (path.empty()) return;
-    bool bWritten = false;
+    // The clean-up often runs because a store found no memory; the owner's stamp, path and
+    // completion take some too. Where there is none, the autosave waits for a later clean-up
+    // instead of failing the one that would make room.
     try {
-        // A stop of the run ends the autosave too (the last one stays): the run's end does not
-        // wait for a file of its own.
-        bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), path, true, true, nMB, nullptr, true,
-                                          nullptr, [this] { return StopOfAllThreadsRequested(); }) != 0;
-    } catch (...) {
-        bWritten = false;  // shows no message; the owner logs the failure
+        if (platform::GetTickCount64() - m_pProblem->StampTick() <= static_cast<std::uint64_t>(nMinutes) * 60'000) return;
+        // No place for the file: the autosave is off (it never writes to a path nobody chose).
+        const std::filesystem::path path = m_pProblem->AutoSavePendingPath();
+        if (path.empty()) return;
+        bool bWritten = false;
+        try {
+            // A stop of the run ends the autosave too (the last one stays): the run's end does not
+            // wait for a file of its own.
+            bWritten = SaveTempRegisterToFile(*this, m_pProblem->ProblemPlies(), path, true, true, nMB, nullptr, true,
+                                              nullptr, [this] { return StopOfAllThreadsRequested(); }) != 0;
+        } catch (...) {
+            bWritten = false;  // shows no message; the owner logs the failure
+        }
+        m_pProblem->CompleteAutoSave(bWritten);
+    } catch (const std::bad_alloc&) {
+        // no memory for the stamp or the path: the next clean-up tries again
     }
-    m_pProblem->CompleteAutoSave(bWritten);
 }
 
 bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool bForced) {
@@ -1045,9 +1052,13 @@ bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhe
     LogRegisterInfo("EmptySomeDataWhenRegisterFull started", bForced ? 1 : 0, 0);
     if (g_nCleanupBusy.load() != 0) return false;
     CCriticalSectionLock section(g_cleanupSection, true);
-    const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
+    // The flag goes back however the clean-up ends: a clean-up that runs short of memory itself
+    // (its log line) must not keep every later one from running.
+    struct TBusyFlag {
+        std::uint8_t m_nWas;
+        ~TBusyFlag() { g_nCleanupBusy.store(m_nWas); }
+    } busy{g_nCleanupBusy.exchange(1)};
     if (bOnlyWhenFull && !IsFull()) {
-        g_nCleanupBusy.store(nWasBusy);
         return true;
     }
     const std::uint32_t nMax = MaxElements();
@@ -1066,7 +1077,6 @@ bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhe
     const std::uint64_t nNow = platform::GetTickCount64();
     if (nNow > m_lastCleanupTick.load() + 64) {
         if (bForced && freeRoom() >= nMax / 4 && byteRoomAtLeast(4)) {
-            g_nCleanupBusy.store(nWasBusy);
             return true;
         }
         AutoSaveIfDue();
@@ -1118,7 +1128,6 @@ bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhe
         // while they kept renewing it, and every later result was dropped.
         m_lastCleanupTick.store(platform::GetTickCount64());
     }
-    g_nCleanupBusy.store(nWasBusy);
     return true;
 }
 

@@ -72,7 +72,8 @@ public:
     // a save (backup, rename, companion files, new stamp, a logged failure), which belong to
     // the shell.
     [[nodiscard]] virtual bool IsSolving() const noexcept { return false; }
-    [[nodiscard]] virtual std::uint64_t StampTick() const noexcept { return 0; }
+    // The stamp may take memory (the shell's hooks): it may throw std::bad_alloc.
+    [[nodiscard]] virtual std::uint64_t StampTick() const { return 0; }
     [[nodiscard]] virtual std::uint16_t ProblemPlies() const noexcept { return 0; }
     [[nodiscard]] virtual std::filesystem::path AutoSavePendingPath() const { return {}; }
     virtual void CompleteAutoSave(bool /*bWritten*/) {}

@@ -13,12 +13,17 @@ big_register() {
 # await_handler PID SIGNAL MESSAGE: waits until PID catches SIGNAL (INT or TERM); a loaded machine
 # may not have set the handlers a second after the start, and a signal before that would end the
 # process unserved, which is not what the tests test. 10 seconds, then MESSAGE ends the test.
+# A child not yet past its exec is still this shell, which catches SIGINT itself: its handlers
+# are not the program's, and the program then starts with SIGINT ignored (a background job), so
+# a signal sent on the shell's word would be lost. The wait is for the program's own image.
 await_handler() {
     case $2 in TERM) bit=16384 ;; *) bit=2 ;; esac
     tries=0
+    shell_image=$(readlink "/proc/$$/exe")
     while :; do
         caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
-        [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && return 0
+        image=$(readlink "/proc/$1/exe" 2>/dev/null)
+        [ -n "$caught" ] && [ -n "$image" ] && [ "$image" != "$shell_image" ] && [ $((0x$caught & bit)) -ne 0 ] && return 0
         tries=$((tries + 1))
         [ "$tries" -gt 1000 ] && { echo "$3"; exit 1; }
         sleep 0.01

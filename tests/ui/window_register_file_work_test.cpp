@@ -300,7 +300,9 @@ void TWindowRegisterFileWorkTest::AMergeWithALargeFileShowsItsStepsAndStops() {
         const QString sLabel = p->labelText();
         if (!sLabel.startsWith(QStringLiteral("Merging the results of the file it replaces...\n"))) return;
         if (vSeen.empty() || vSeen.back() != sLabel) vSeen.push_back(sLabel);
-        if (!sLabel.contains(QStringLiteral("Comparing their results: "))) return;
+        // Which step shows first depends on the machine: the box waits a second, and the steps
+        // before it may be done by then.
+        if (!sLabel.endsWith(QStringLiteral("%")) || p->value() <= 0) return;
         nValue = p->value();
         nMaximum = p->maximum();
         bStopped = true;
@@ -312,11 +314,10 @@ void TWindowRegisterFileWorkTest::AMergeWithALargeFileShowsItsStepsAndStops() {
     poll.stop();
     std::string sSeen;
     for (const QString& s : vSeen) sSeen += s.toStdString() + " | ";
-    QVERIFY2(bStopped, ("the box never said that the results were compared: " + sSeen).c_str());
+    QVERIFY2(bStopped, ("the box never said a step of the merge: " + sSeen).c_str());
     // The bar is the step's: its label's share of it.
     QCOMPARE(nMaximum, 1000);
-    QVERIFY2(vSeen.back().endsWith(QStringLiteral("Comparing their results: ") + QString::number(nValue / 10) +
-                                   QStringLiteral("%")),
+    QVERIFY2(vSeen.back().endsWith(QStringLiteral(": ") + QString::number(nValue / 10) + QStringLiteral("%")),
              sSeen.c_str());
     QVERIFY(!bSaved);
     QCOMPARE(LastText(), "The save was stopped. The file " + large.string() + " was left as it was.");

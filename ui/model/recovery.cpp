@@ -21,10 +21,16 @@ TAutoSavePaths CurrentAutoSavePaths() {
     return g_autoSavePaths;
 }
 
+// Asked by the register's clean-up, which runs when memory is short: no copy of the paths.
+bool IsAutoSaveFolderSet() {
+    std::lock_guard lock(g_autoSaveMutex);
+    return !g_autoSavePaths.m_folder.empty();
+}
+
 void InstallAutoSaveHooks() {
     TAutoSaveHooks hooks;
     hooks.fnEnabled = [](const TChessProblem& problem) {
-        return g_pAutoSaveProblem.load() == &problem && !CurrentAutoSavePaths().m_folder.empty();
+        return g_pAutoSaveProblem.load() == &problem && IsAutoSaveFolderSet();
     };
     hooks.fnMark = [](const TChessProblem&) { return g_nAutoSaveMark.load(); };
     // The folder is made when the first autosave falls due, as the command line makes its own:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <set>
+#include <bit>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -287,7 +287,7 @@ std::uint8_t SumDLFUFigureValueNear(const TChessboard& node, int nSq) noexcept {
 }
 
 std::uint8_t CountWhiteGuardsOfBlackKingZone(const TChessboard& node) noexcept {
-    std::set<int> guards;
+    std::uint64_t uGuards = 0;  // the squares of the guards (no allocation in the search)
     std::array<std::uint8_t, kAttackerListCapacity> list{};
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
@@ -296,10 +296,10 @@ std::uint8_t CountWhiteGuardsOfBlackKingZone(const TChessboard& node) noexcept {
             const int n = ListWhiteAttackersNoKing(node, f, r, list.data());
             for (int i = 0; i < n; ++i) {
                 const int s = list[std::size_t(i)] & ATTACKER_SQUARE_MASK;
-                if (node.m_board[s] != WHITE_PAWN) guards.insert(s);
+                if (node.m_board[s] != WHITE_PAWN) uGuards |= std::uint64_t{1} << s;
             }
         }
-    int nCount = int(guards.size());
+    int nCount = std::popcount(uGuards);
     if (KingDistance(SquareOf(node.m_cWhiteKingFile, node.m_cWhiteKingRank), BlackKingSquare(node)) <= 2) ++nCount;
     return std::uint8_t(nCount);
 }
@@ -476,7 +476,8 @@ bool DropMinorPiecesFromDLFU(TChessboard& node) noexcept {
     TDLFUList& list = td.m_DLFU;
     if (list.m_ucCount <= 1) return false;
     if (node.m_pProblem && node.m_pProblem->m_bLaterPositionRun) return false;
-    std::set<std::uint8_t> keep;
+    // The squares kept, by value (ascending, each once) without an allocation in the search.
+    std::array<bool, 256> abKeep{};
     int nMinors = 0;
     bool bQueen = false;
     for (int i = 0; i < std::min<int>(list.m_ucCount, 8); ++i) {
@@ -487,7 +488,7 @@ bool DropMinorPiecesFromDLFU(TChessboard& node) noexcept {
             continue;
         }
         if (c == BLACK_QUEEN) bQueen = true;
-        keep.insert(sq);
+        abKeep[sq] = true;
     }
     if (!bQueen || nMinors == 0) return false;
     list.m_ucHeldCount = list.m_ucCount;
@@ -495,7 +496,9 @@ bool DropMinorPiecesFromDLFU(TChessboard& node) noexcept {
     list.m_aucOrigins.fill(255);
     std::fill(std::begin(node.DLFUSquares), std::end(node.DLFUSquares), std::uint8_t(255));
     std::size_t i = 0;
-    for (const std::uint8_t sq : keep) {
+    for (int nSq = 0; nSq < 256; ++nSq) {
+        if (!abKeep[std::size_t(nSq)]) continue;
+        const auto sq = std::uint8_t(nSq);
         list.m_aucSquares[i] = sq;
         list.m_aucOrigins[i] = sq;
         node.DLFUSquares[i] = sq;

@@ -1,8 +1,9 @@
 #include "engine/heuristics/probes/detection_probes.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <vector>
+#include <type_traits>
 
 #include "core/attackers.h"
 #include "core/evasions.h"
@@ -106,12 +107,22 @@ struct TProbeCacheEntry {
     bool m_bEscaped = false;
 };
 
-// One detection runs on one thread at a time; each thread keeps its own answers.
-thread_local std::vector<TProbeCacheEntry> t_probeCache;
+// One detection runs on one thread at a time; each thread keeps its own answers, as many as a
+// detection asks for (the sets it tries), in room of its own: no allocation, and no destructor
+// the C library would register on the thread's first probe with one (its failure deep in a
+// search ends the process). A full cache keeps no more answers.
+struct TProbeCache {
+    std::array<TProbeCacheEntry, 64> m_aEntries{};
+    std::size_t m_nCount = 0;
+};
+thread_local TProbeCache t_probeCache;
+static_assert(std::is_trivially_destructible_v<TProbeCache>);
 
 [[nodiscard]] TProbeCacheEntry* FindProbeEntry(const TChessboard& node) noexcept {
-    for (TProbeCacheEntry& e : t_probeCache)
+    for (std::size_t i = 0; i < t_probeCache.m_nCount; ++i) {
+        TProbeCacheEntry& e = t_probeCache.m_aEntries[i];
         if (e.m_uHeur == node.Heur && e.m_uParams == node.HeurParams) return &e;
+    }
     return nullptr;
 }
 
@@ -137,7 +148,7 @@ thread_local std::vector<TProbeCacheEntry> t_probeCache;
 
 }  // namespace
 
-void ResetDetectionProbeCache() noexcept { t_probeCache.clear(); }
+void ResetDetectionProbeCache() noexcept { t_probeCache.m_nCount = 0; }
 
 int ChooseHeuristicsProbeDepth(TChessboard& node) {
     const int r = node.m_nMoves;
@@ -176,8 +187,9 @@ bool ProbeHeuristicsCached(TChessboard& node, int nDepth) {
     const bool bEscaped = ReplyMateProbeDeepening(node, 2, std::uint16_t(nChosen), true) != PROBE_NO_DEFENCE;
     TProbeCacheEntry* p = FindProbeEntry(node);
     if (!p) {
-        t_probeCache.push_back(TProbeCacheEntry{node.Heur, node.HeurParams, 0, false});
-        p = &t_probeCache.back();
+        if (t_probeCache.m_nCount == t_probeCache.m_aEntries.size()) return !bEscaped;
+        p = &t_probeCache.m_aEntries[t_probeCache.m_nCount++];
+        *p = TProbeCacheEntry{node.Heur, node.HeurParams, 0, false};
     }
     if (p->m_nDepth < nChosen) {
         p->m_nDepth = nChosen;

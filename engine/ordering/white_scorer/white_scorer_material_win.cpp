@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "engine/search/shortcuts/material_gain_searches.h"
 #include "engine/search/node/node_black_men.h"
+#include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
@@ -32,8 +33,9 @@ constexpr int kMoveRoom = int(kMaxMovesPerNode) + 8;
 }
 
 // A win of the target that leaves Black officers needs 11 net.
+// A stop ends it with no success (the run it orders stops too).
 int SearchMaterialWinImpl(TChessboard& node, int nPlies, int nTarget, int nGain, TMove* pOut) {
-    if (!node.m_pSearchData || nPlies <= 0 || node.m_nMoves <= 0) return 0;
+    if (!node.m_pSearchData || nPlies <= 0 || node.m_nMoves <= 0 || PollRunStopEvery(node)) return 0;
     TMove aMoves[kMoveRoom];
     if (node.WhiteToMove()) {
         int n = 0;
@@ -161,7 +163,7 @@ int CollectPromotionCandidates(TChessboard& node, TMove* pOut) {
 }
 
 int PromotionWinImpl(TChessboard& node, int nPlies, TMove* pOut, int B, int& nBudget) {
-    if (nPlies <= 0 || node.m_nMoves <= 0 || nBudget <= 0) return 0;
+    if (nPlies <= 0 || node.m_nMoves <= 0 || nBudget <= 0 || PollRunStopEvery(node)) return 0;
     const bool bRoot = pOut != nullptr;
     TMove aMoves[kMoveRoom];
     if (node.WhiteToMove()) {

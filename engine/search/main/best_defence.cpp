@@ -427,7 +427,8 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
     return true;
 }
 
-std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState) noexcept {
+std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState,
+                                    const TChessProblem* pRunning) noexcept {
     try {
         const TChessboard* pSourceRoot = problem.GetPosition();
         if (!pSourceRoot) return 0;
@@ -439,6 +440,8 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
         copy.Run().m_fnHeuristicsDialog = nullptr;
         copy.Run().m_fnRunEvent = nullptr;
         copy.Run().m_pRunOverride = nullptr;
+        // ... but the run's stop and pause reach its preparation.
+        if (pRunning) copy.Run().m_RunControl.FollowStopAndPauseOf(&pRunning->Run().m_RunControl);
         copy.m_vExpectedSortWhiteMoves.m_moves.clear();
         copy.m_bDefenceRun = 0;
         copy.m_bLaterPositionRun = 0;
@@ -454,6 +457,9 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
         InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), true);
         TMoveList solutions;
         (void)FindMateEntry(pRoot, nPlies, &solutions, TFindMateEntryOptions{.m_bPrepareOnly = true});
+        // A preparation the run's stop cut short chose nothing.
+        if (pRoot->m_pSearchData->m_State.m_Plain.m_bSearchInterrupted || copy.Run().m_RunControl.IsStopRequestedForAll())
+            return 0;
         const std::uint32_t uHeur = pRoot->Heur;
         if (pState && (uHeur & SH_KEYWHITEFIGURE) && pState->m_State.m_Plain.m_cKeyFigureSquare == 255) {
             const TSearchStatePlain& from = pRoot->m_pSearchData->m_State.m_Plain;
@@ -484,7 +490,7 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
     td.m_nBestDefencePly = pRoot->m_nMoves;
     // The heuristics of the problem's preliminary analysis, for the passes before the
     // exhaustive one.
-    pRoot->Heur = CopyProblemForDefence(source, &data);
+    pRoot->Heur = CopyProblemForDefence(source, &data, &problem);
     pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
     outcome.m_uHeur = pRoot->Heur;
     TDefencePasses passes;

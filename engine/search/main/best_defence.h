@@ -74,8 +74,10 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
 // entry prepares its first moves (detection only, nothing searched, no dialog, no report). Returns
 // the copy root's Heur. With pState given, the word holding SH_KEYWHITEFIGURE and the state's
 // key-figure square unset, the copy's key-figure square and its two companion bytes are copied
-// into pState. 0 when the analysis fails in any way.
-[[nodiscard]] std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState) noexcept;
+// into pState. With pRunning given, the copy's searches stop and pause with pRunning's run. 0 when
+// the analysis fails in any way, a stop included.
+[[nodiscard]] std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState,
+                                                  const TChessProblem* pRunning = nullptr) noexcept;
 
 // The best-defence run itself is RunEngine's (engine/threads/engine_entry.h), SolveBestDefence.
 

@@ -152,6 +152,8 @@ void OrderLaterRootByScorer(TChessboard& node, TMove* pMoves, int nCount) {
         aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
     bool bAnyReply = false;
     for (int k = 0; k < nReplies; ++k) {
+        // A stop leaves the move undecided; each reply's tests cost far more than the read.
+        if (PollRunStop(child)) return false;
         TChessboard& reply = PrepareChild(child);
         TMove m = aReplies[k];
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(reply, m, 0));
@@ -329,6 +331,8 @@ struct TEntrySearch {
     std::vector<TMove> m_vQueenMateKeys;
 
     bool m_bStopped = false;
+    // A stop came while the root was prepared: the detection it cut short chose nothing.
+    bool m_bPreparationStopped = false;
     // All keys wanted and one proved: the pass without heuristics searches every first move that
     // is not a key yet, whatever the passes before it found, so the passes under heuristics end
     // here (they were for a key soon) and no relaxed pass follows.
@@ -554,7 +558,10 @@ void SetUpRootShortcuts(TEntrySearch& s) {
     // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
     // the queen's triangle moves first while the root still shows it.
     MoveZugzwangTriangleMovesToFront(node, s.m_pMoves, s.m_nCount);
-    td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+    // The heuristics the passes search under, as the run's summary names them: none when a stop
+    // cut the preparation short, as the detection then chose nothing a pass searched under (a
+    // stop after it, a cancelled dialog among them, names the set).
+    td.m_uRootHeur = s.m_bPreparationStopped ? 0 : node.Heur | td.m_uHeldBackHeur;
     td.m_ucRootEdgeForm = EdgeHeuristicForm(td.m_uRootHeur, td);
     // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
     // relaxation gives the saved set back when the pass ends.
@@ -571,6 +578,7 @@ void SetUpRootShortcuts(TEntrySearch& s) {
 [[nodiscard]] bool PrepareRootSearch(TEntrySearch& s) {
     StartRunClocks(s);
     OrderRootFirstMoves(s);
+    s.m_bPreparationStopped = IsStoreBlockedByRunControl(s.m_node);
     LetRunOrUserSetHeuristics(s);
     PlanRootPasses(s);
     if (EndsBeforeTheSearch(s)) return true;

@@ -20,6 +20,7 @@
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/node/line_reach_counts.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
@@ -350,6 +351,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     const TSortIndications* const pIndications = fnTrial ? FirstMoveSortIndications(node, &nMoveNumber) : nullptr;
     const bool bNoZugzwangYet = !pProblem || !pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty();
     for (int i = 0; i < nCount; ++i) {
+        // A stop keeps the moves not tried yet, untried and last: the run ends before it searches.
+        if (node.m_pSearchData && PollRunStop(node)) {
+            buckets[kHeuristicallyRefusedKey].insert(buckets[kHeuristicallyRefusedKey].end(), pMoves + i, pMoves + nCount);
+            break;
+        }
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
         TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);

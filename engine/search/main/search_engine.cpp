@@ -46,7 +46,7 @@ public:
     // The window's shell runs the autosave through its hooks (problem/autosave_hooks.h); without
     // them the register goes to the folder the driver set. The interval runs from the start of
     // the root search, or from the last attempt.
-    [[nodiscard]] std::uint64_t StampTick() const noexcept override {
+    [[nodiscard]] std::uint64_t StampTick() const override {
         const TAutoSaveHooks hooks = GetAutoSaveHooks();
         if (hooks.fnEnabled && hooks.fnMark)
             return hooks.fnEnabled(m_problem) ? hooks.fnMark(m_problem) : platform::GetTickCount64();

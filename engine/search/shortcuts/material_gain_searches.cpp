@@ -9,6 +9,7 @@
 #include "core/movegen.h"
 #include "engine/search/node/black_take_after_white_move.h"
 #include "engine/search/node/node_black_men.h"
+#include "engine/state/run_poll.h"
 
 namespace tarnwick {
 
@@ -39,7 +40,9 @@ constexpr int kListSize = int(kMaxMovesPerNode);
 
 enum class EGoal { Strip, Win, WinAfterGain };
 
+// A stop ends the search with "no gain": it only guides the ordering of a run that then stops.
 bool Search(TChessboard& node, std::uint8_t p, int nTarget, int nGained, int e, EGoal goal) {
+    if (PollRunStopEvery(node)) return false;
     TMove aMoves[kListSize];
     TChessboard child;
     if (p & 1) {

@@ -9,6 +9,7 @@
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/stores/table_probe.h"
+#include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -37,6 +38,9 @@ std::int8_t AreAllRepliesProvenMated(TChessboard& node, std::uint16_t nBound) {
     }
     bool bAnyReply = false, bAllProven = true;
     for (int k = 0; k < nCount; ++k) {
+        // A stop leaves the claim unproven (never refuted); read before each reply, as a reply's
+        // mate tests cost far more than the read.
+        if (node.m_pSearchData && PollRunStop(node)) return -1;
         TChessboard& reply = PrepareChild(node);
         TMove m = aReplies[k];
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(reply, m, 0));
@@ -82,6 +86,7 @@ TMove FindMoveProvenByRegisters(TChessboard& node) {
     TMove aMoves[kMoveListCapacity + 8];
     const int nCount = GenerateAllWhiteMoves(node, aMoves);
     for (int i = 0; i < nCount; ++i) {
+        if (node.m_pSearchData && PollRunStop(node)) return TMove{};
         TChessboard& child = PrepareChild(node);
         TMove move = aMoves[i];
         if (!MakeWhiteMove(child, move)) continue;
