@@ -6,71 +6,20 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "platform/file_write.h"
 #include "platform/phrase_book.h"
 #include "platform/text.h"
 #include "platform/threads.h"
-#include "problem/autosave_hooks.h"
 #include "problem/text_utils.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
 
-namespace {
-
-// The folder the autosave hooks write into, set by the window.
-std::mutex g_autoSaveMutex;
-TAutoSavePaths g_autoSavePaths;
-
-TAutoSavePaths CurrentAutoSavePaths() {
-    std::lock_guard lock(g_autoSaveMutex);
-    return g_autoSavePaths;
-}
-
-// Asked by the register's clean-up, which runs when memory is short: no copy of the paths.
-bool IsAutoSaveFolderSet() {
-    std::lock_guard lock(g_autoSaveMutex);
-    return !g_autoSavePaths.m_folder.empty();
-}
-
-void InstallAutoSaveHooks() {
-    TAutoSaveHooks hooks;
-    hooks.fnEnabled = [](const TChessProblem& problem) {
-        return g_pAutoSaveProblem.load() == &problem && IsAutoSaveFolderSet();
-    };
-    hooks.fnMark = [](const TChessProblem&) { return g_nAutoSaveMark.load(); };
-    // The folder is made when the first autosave falls due, as the command line makes its own:
-    // without it an interval set in the options would save nothing, without a word.
-    hooks.fnPendingPath = [] {
-        const TAutoSavePaths paths = CurrentAutoSavePaths();
-        std::error_code ec;
-        if (!paths.m_folder.empty()) std::filesystem::create_directories(paths.m_folder, ec);   // a failure shows as a failed save
-        return paths.Pending();
-    };
-    hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
-        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
-        g_nAutoSaveMark = platform::GetTickCount64();
-    };
-    SetAutoSaveHooks(hooks);
-}
-
-}  // namespace
-
 TWindowModel::TWindowModel(IWindowView* pView) : m_pView(pView) {}
 
-void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
-    const std::filesystem::path userDataFolder = m_autoSave.m_userDataFolder;
-    m_autoSave = AutoSavePathsIn(baseFolder);
-    m_autoSave.m_userDataFolder = userDataFolder;
-    {
-        std::lock_guard lock(g_autoSaveMutex);
-        g_autoSavePaths = m_autoSave;
-    }
-    InstallAutoSaveHooks();
-}
+void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) { m_recovery.SetAutoSaveBase(baseFolder); }
 
 bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed) {
     m_bHoldWriteFailures = true;
@@ -100,10 +49,11 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     // A Yes to an offer opens another file than the one named on the command line: the question
     // says so, and so does the status line after.
     const std::wstring* pNamed = bFileNamed ? &sFile : nullptr;
-    if (bOfferRecovery && !m_autoSave.m_folder.empty())
-        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave), pNamed);
-    const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
-    m_bFileReadStopped = false;
+    const TAutoSavePaths& autoSave = m_recovery.Paths();
+    if (bOfferRecovery && !autoSave.m_folder.empty())
+        bResume = OfferRecovery(autoSave, CheckInterruptedAnalysis(autoSave), pNamed);
+    const std::wstring sPath = bResume ? autoSave.Problem().wstring() : sFile;
+    m_reads.ForgetStop();
     // Unsaved problems a stop signal kept come back in place of the file named, on Yes.
     const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet(pNamed);
     if (!bUnsavedOpened) OpenProblemFile(&sPath, false);
@@ -115,7 +65,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     // The start's own summary: a second instance's warning first (when the option puts it in the
     // status line), then the number of problems and the file's hints.
     // A read the user stopped keeps the line that says so.
-    if (!bResume && !bUnsavedOpened && !m_bFileReadStopped && !OpenCollection().Problems().empty()) {
+    if (!bResume && !bUnsavedOpened && !m_reads.WasStopped() && !OpenCollection().Problems().empty()) {
         const bool bWarn = m_bSecondInstanceLine;
         SetStatus(std::function<std::wstring()>([bWarn] {
             const std::wstring sSummary = OpenedFileSummaryText();
@@ -134,7 +84,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     TChessProblem* p = CurrentProblem();
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
     if (pNamed) AppendStatusLine([sFile] { return NamedFileNotOpenedNote(sFile, true).substr(1); });
-    ResumeInterruptedAnalysis(*p, m_autoSave);
+    ResumeInterruptedAnalysis(*p, m_recovery.Paths());
     CopyProblemToEditor();
     // The start that resumes (TRunStart::m_bResumesAnalysis) keeps the loaded register and its file.
     Repaint();
@@ -219,38 +169,7 @@ void TWindowModel::DispatchPendingMessages() {
 }
 
 bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>& bStop)>& fnRead) {
-    std::atomic<bool> bStop{false};
-    // An open asked for while one reads (the window takes no commands then) reads nothing.
-    if (m_bReadingFile) return true;
-    std::atomic<bool> bDone{false};
-    TFileReadCount count;
-    m_bReadingFile = true;
-    UpdateMenuState();
-    SetProblemReadObserver([&count](const TProblemReadProgress& progress) {
-        count.m_nProblems.store(progress.m_nProblems, std::memory_order_relaxed);
-        if (progress.m_nBytesTotal > 0)
-            count.m_nPermille.store(int(std::min<std::uint64_t>(1000, std::uint64_t(progress.m_nBytesDone) * 1000 / progress.m_nBytesTotal)),
-                                    std::memory_order_relaxed);
-    });
-    std::thread reader([&] {
-        try {
-            fnRead(bStop);
-        } catch (...) {
-            // The read reports its own failures; nothing may escape its thread.
-        }
-        bDone.store(true, std::memory_order_release);
-    });
-    if (m_pView) {
-        m_pView->PumpFileRead(bDone, bStop, count);
-    } else {
-        while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    reader.join();
-    SetProblemReadObserver({});
-    m_bReadingFile = false;
-    m_bFileReadStopped = bStop.load();
-    UpdateMenuState();
-    return m_bFileReadStopped;
+    return m_reads.Run(m_pView, [this] { UpdateMenuState(); }, fnRead);
 }
 
 void TWindowModel::ShowPosition(TChessboard& /*node*/) {

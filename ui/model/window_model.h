@@ -32,11 +32,15 @@
 #include "ui/model/autosave.h"
 #include "ui/model/unsaved_recovery.h"
 #include "ui/model/edit_history.h"
+#include "ui/model/file_reads.h"
 #include "ui/model/move_list.h"
 #include "problem/variant_commands.h"
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
+#include "ui/model/problem_search_job.h"
 #include "ui/model/progress_rows.h"
+#include "ui/model/recovery.h"
+#include "ui/model/register_file_jobs.h"
 #include "ui/model/regression_session.h"
 #include "ui/model/run_start.h"
 #include "ui/model/window_runs.h"
@@ -53,7 +57,7 @@ inline constexpr int kMoveCommentEditId = 505;
 inline constexpr int kDescriptionEditId = 500;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
-// A register file saved or loaded beside the window (TWindowModel::RunRegisterFileWork): what
+// A register file saved or loaded beside the window (TRegisterFileJobs::Run): what
 // the work and the window's progress box share.
 struct TRegisterFileWork {
     std::atomic<bool> m_bDone{false};
@@ -76,7 +80,7 @@ struct TRegisterFileWork {
     std::uint64_t m_nMiBTotal = 0;
 };
 
-// How far a file being opened has been read (TWindowModel::RunFileRead): the reader writes, the
+// How far a file being opened has been read (TFileReads::Run): the reader writes, the
 // window's progress box reads.
 struct TFileReadCount {
     std::atomic<std::size_t> m_nProblems{0};
@@ -523,7 +527,7 @@ public:
 
     // ---- problem search ---------------------------------------------------------------------------
     // The criteria the find dialog shows (those of its last accepted search).
-    [[nodiscard]] TFindCriteria& FindCriteria() noexcept { return m_findCriteria; }
+    [[nodiscard]] TFindCriteria& FindCriteria() noexcept { return m_search.Criteria(); }
     // Runs a search over the open collection (the window stays live; Stop ends it early). A search
     // by heuristics or forced safe mode is refused while anything is solved (the message is
     // shown); false then.
@@ -537,20 +541,20 @@ public:
     bool GoToFoundProblem(TFindStep eStep, bool bQuietSimilar = false);
     // Positions similar to the shown problem's (not equal to it), then the first of them.
     bool FindSimilarPositions();
-    [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
+    [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_search.Found(); }
     // The Find dialog's search through the collection runs; its Stop ends it at the next problem.
-    [[nodiscard]] bool IsFindingProblems() const noexcept { return m_bFindingProblems.load(); }
+    [[nodiscard]] bool IsFindingProblems() const noexcept { return m_search.IsRunning(); }
     // A file being opened is read (RunFileRead).
-    [[nodiscard]] bool IsReadingFile() const noexcept { return m_bReadingFile; }
-    // A register file is saved or loaded beside the window (RunRegisterFileWork); the window's
+    [[nodiscard]] bool IsReadingFile() const noexcept { return m_reads.IsReading(); }
+    // A register file is saved or loaded beside the window (TRegisterFileJobs); the window's
     // commands wait meanwhile, as during a read.
-    [[nodiscard]] bool IsRegisterFileWorkGoing() const noexcept { return m_bRegisterFileWork; }
-    void StopFindingProblems() noexcept { m_bFindingProblems = false; }
+    [[nodiscard]] bool IsRegisterFileWorkGoing() const noexcept { return m_registerFiles.IsGoing(); }
+    void StopFindingProblems() noexcept { m_search.Stop(); }
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
     bool AskToStopRunBeforeLeaving();
     [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_runs.m_bAskingToStopRun; }
-    [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
+    [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_search.Progress(); }
 
     // ---- precalculated data ----------------------------------------------------------------------
     // The material of the shown position as a table type ("Qr"); empty when it has none.
@@ -621,8 +625,8 @@ public:
     // Where the changes a stop signal keeps go when that folder cannot be written (a read-only
     // working folder), and where the start looks for them as well: the user's data folder. None
     // unless set.
-    void SetUserDataFolder(const std::filesystem::path& folder) { m_autoSave.m_userDataFolder = folder; }
-    [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
+    void SetUserDataFolder(const std::filesystem::path& folder) { m_recovery.SetUserDataFolder(folder); }
+    [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_recovery.Paths(); }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a
     // start with TRunStart::m_bResumesAnalysis. bFileNamed: the file was named on the command line
@@ -636,8 +640,8 @@ public:
     std::filesystem::path KeepUnsavedForNextStart(std::string& sError);
     // From now on the program is ending without asking: a question answered meanwhile decides
     // nothing it cannot take back (a kept set of unsaved problems stays).
-    void SetQuittingWithoutAsking() noexcept { m_bQuittingWithoutAsking = true; }
-    [[nodiscard]] bool IsQuittingWithoutAsking() noexcept override { return m_bQuittingWithoutAsking; }
+    void SetQuittingWithoutAsking() noexcept { m_recovery.SetQuittingWithoutAsking(); }
+    [[nodiscard]] bool IsQuittingWithoutAsking() noexcept override { return m_recovery.IsQuittingWithoutAsking(); }
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
     // The register file of the current problem's start position under its default name:
@@ -687,6 +691,10 @@ private:
     // The status line after an edit of the start position: its material and table verdict.
     void ShowMaterialSummary();
 
+    // The state of the window itself. Each long work (a read of a problem file, a register file's
+    // save or load, the problem search, the table jobs, a regression run, the recovery of kept
+    // changes) holds its own in an object of its own with the operations on it: a work's flags
+    // change in one place, and a new kind of work adds one member here, not several.
     IWindowView* m_pView;
     TShownLine m_line;
     bool m_bHasPosition = false;
@@ -776,8 +784,8 @@ private:
     void ApplyPendingOptions();
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
-    TAutoSavePaths m_autoSave;
-    bool m_bQuittingWithoutAsking = false;
+    // The autosave's folders and the changes kept for the next start.
+    TRecovery m_recovery;
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
@@ -799,20 +807,13 @@ private:
                                                      DropTableUse();
                                                  },
                                                  [this](const std::function<void()>& fnWork) { RunInBackground(fnWork); }}};
-    TFindCriteria m_findCriteria;
-    TFoundProblems m_found;
-    TFindProgress m_findProgress;
+    TProblemSearchJob m_search;
     // After the user stopped a run to leave its problem: once the run has ended, the problem's
     // temporary data are freed (and the tables nothing reads any more).
     void FreeDataOfStoppedRun();
-    std::atomic<bool> m_bFindingProblems{false};
-    bool m_bReadingFile = false;
-    bool m_bFileReadStopped = false;   // the last read was stopped by the user
-    bool m_bRegisterFileWork = false;
-    // Runs fnWork (a save or a load of a register file, as work says) on another thread while the
-    // window goes on painting with a progress box and its Stop (work.m_bStop), and the work counts
-    // what it has done for the box. True when the user stopped it. A box the work asks for after
-    // a confirmed quit stopped it is not shown (work.m_bQuiet).
+    TFileReads m_reads;
+    TRegisterFileJobs m_registerFiles;
+    // A save or a load of a register file (m_registerFiles.Run) beside this window.
     bool RunRegisterFileWork(TRegisterFileWork& work, const std::function<void(TRegisterFileWork& work)>& fnWork);
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

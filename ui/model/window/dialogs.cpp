@@ -23,32 +23,7 @@ namespace tarnwick::ui {
 // ---- register files -----------------------------------------------------------------------------
 
 bool TWindowModel::RunRegisterFileWork(TRegisterFileWork& work, const std::function<void(TRegisterFileWork& work)>& fnWork) {
-    // The window takes no command meanwhile, as while a file is read: the problem and its
-    // register stay the ones the work began with.
-    const bool bWasReading = m_bReadingFile;
-    m_bReadingFile = true;
-    m_bRegisterFileWork = true;
-    UpdateMenuState();
-    std::thread worker([&] {
-        try {
-            // Once a confirmed quit stopped the work, what it has to say goes to the log.
-            const platform::TQuietNoticesWhile quiet(work.m_bQuiet);
-            fnWork(work);
-        } catch (...) {
-            // The work reports its own failures; nothing may escape its thread.
-        }
-        work.m_bDone.store(true, std::memory_order_release);
-    });
-    if (m_pView) {
-        m_pView->PumpRegisterFileWork(work);
-    } else {
-        while (!work.m_bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    worker.join();
-    m_bRegisterFileWork = false;
-    m_bReadingFile = bWasReading;
-    UpdateMenuState();
-    return work.m_bStop.load();
+    return m_registerFiles.Run(m_pView, m_reads, [this] { UpdateMenuState(); }, work, fnWork);
 }
 
 bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
@@ -58,7 +33,7 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
         Inform(Text(TText::AnalysisIsPending));
         return false;
     }
-    if (m_bRegisterFileWork) return false;
+    if (m_registerFiles.IsGoing()) return false;
     SetStatus(Text(TText::LoadingFile));
     DispatchPendingMessages();
     TTmpRegLoadReport r;
@@ -110,7 +85,7 @@ std::filesystem::path TWindowModel::DefaultTempRegisterPath() const {
         return {};
     }
     const std::string sId = ToAlphanum6(id);
-    return m_autoSave.m_folder / (sId + "." + GetLetterCaseCode(sId) + ".tmpReg");
+    return m_recovery.Paths().m_folder / (sId + "." + GetLetterCaseCode(sId) + ".tmpReg");
 }
 
 bool TWindowModel::CanSaveTempRegister() {

@@ -58,7 +58,7 @@ std::uint64_t TWindowModel::HeldEngineDataBytes() const {
 
 void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
     // A Find by heuristics prepares problems on its own thread meanwhile.
-    if (m_bFindingProblems) return;
+    if (m_search.IsRunning()) return;
     // Ids of problems that are gone, or hold nothing any more (a Find gave it back), are dropped.
     ProblemCollection& coll = OpenCollection();
     std::erase_if(m_engineData.m_vProblems, [&coll](std::int32_t nId) {

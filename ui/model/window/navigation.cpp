@@ -310,11 +310,9 @@ bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
 }
 
 bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
-    if (m_bFindingProblems || m_tables.IsRunning()) return false;
+    if (m_search.IsRunning() || m_tables.IsRunning()) return false;
     if (RefuseHeuristicSearch(criteria)) return false;
     TSearchHooks hooks;
-    hooks.m_pbRunning = &m_bFindingProblems;
-    hooks.m_pProgress = &m_findProgress;
     hooks.m_logFolder = m_tables.FailureFolder();
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
     // engine memory afterwards.
@@ -327,21 +325,14 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     hooks.m_fnDone = [pShown](TChessProblem& p) {
         if (&p != pShown) p.ReleaseEngineData();
     };
-    m_bFindingProblems = true;
-    UpdateMenuState();
-    const int nLanguage = GetLanguageIndex();
-    TFoundProblems found;
-    const TProblemMap& problems = OpenCollection().Problems();
-    RunInBackground([&] { found = SearchProblems(problems, criteria, hooks, nLanguage); });
-    m_bFindingProblems = false;
-    m_found = std::move(found);
-    UpdateMenuState();
+    m_search.Run(std::move(hooks), OpenCollection().Problems(), criteria, GetLanguageIndex(), [this] { UpdateMenuState(); },
+                 [this](const std::function<void()>& fnWork) { RunInBackground(fnWork); });
     return true;
 }
 
 bool TWindowModel::GoToFoundProblem(TFindStep eStep, bool bQuietSimilar) {
     const TChessProblem* p = CurrentProblem();
-    const TFindJump jump = StepFoundProblems(m_found, p ? p->m_nId : 0, eStep, bQuietSimilar, GetLanguageIndex());
+    const TFindJump jump = m_search.Step(p ? p->m_nId : 0, eStep, bQuietSimilar, GetLanguageIndex());
     if (jump.m_bError) {
         Inform(jump.m_sText);
         return false;

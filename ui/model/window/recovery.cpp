@@ -90,7 +90,7 @@ std::wstring ReadFailureText() {
 }  // namespace
 
 std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError) {
-    if (m_autoSave.m_folder.empty() && m_autoSave.m_userDataFolder.empty()) return {};
+    if (!m_recovery.CanKeep()) return {};
     // What an open editor holds is part of the problem, as Enter would keep it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
@@ -137,29 +137,19 @@ std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError)
                  std::to_string(kMaxProblemFileBytes) + " bytes a problem file may hold";
         return {};
     }
-    // The working folder first (beside the analysis's autosave); the user's own data folder when
-    // that one cannot be written (a read-only working folder).
-    std::string sWhy;
-    for (const std::filesystem::path& folder : {m_autoSave.m_folder, m_autoSave.m_userDataFolder}) {
-        if (folder.empty()) continue;
-        std::string sFolderError;
-        if (WriteUnsavedSet(folder, set, sText, sFolderError)) return UnsavedSetProblemsOfThisProcess(folder);
-        sWhy += (sWhy.empty() ? "" : "; ") + folder.string() + ": " + sFolderError;
-    }
-    sError = sWhy;
-    return {};
+    return m_recovery.Keep(set, sText, sError);
 }
 
 bool TWindowModel::OfferUnsavedSet(const std::wstring* pNamed) {
-    const std::optional<TUnsavedSet> set = FindUnsavedSet({m_autoSave.m_folder, m_autoSave.m_userDataFolder});
+    const std::optional<TUnsavedSet> set = m_recovery.FindKept();
     if (!set) return false;
     if (platform::AskUser(UnsavedSetQuestion(*set, pNamed), Text(TText::Question), TPromptButtons::YesNo,
                           TPromptIcon::Question) != TPromptAnswer::Yes) {
         // A No the quit gave in the user's place keeps the set for the next start.
-        if (!m_bQuittingWithoutAsking) RemoveUnsavedSet(*set);
+        if (!m_recovery.IsQuittingWithoutAsking()) RemoveUnsavedSet(*set);
         return false;
     }
-    if (m_bQuittingWithoutAsking) return false;
+    if (m_recovery.IsQuittingWithoutAsking()) return false;
     const bool bInPlace = pNamed && OpensAnotherFileThan(*set, *pNamed);
     if (!OpenUnsavedSet(*set)) return false;
     if (bInPlace) AppendStatusLine([sNamed = *pNamed] { return NamedFileNotOpenedNote(sNamed, false).substr(1); });
@@ -200,7 +190,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
         const std::wstring sKept = set.m_problems.wstring();
         OpenProblemFile(&sKept, false);
         if (coll.Path() != sKept) {
-            if (m_bFileReadStopped) return false;
+            if (m_reads.WasStopped()) return false;
             return notOpened({});   // the open said why
         }
         {
@@ -233,7 +223,7 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
     const bool bFileThere = !set.m_sFile.empty() &&
                             std::filesystem::exists(platform::PathOf(CommentFormatFileToRead(set.m_sFile)), ec);
     if (bFileThere) OpenProblemFile(&set.m_sFile, false);
-    if (bFileThere && coll.Path() != set.m_sFile && m_bFileReadStopped) return TOpenedChange::Stopped;
+    if (bFileThere && coll.Path() != set.m_sFile && m_reads.WasStopped()) return TOpenedChange::Stopped;
     const bool bRead = bFileThere && coll.Path() == set.m_sFile;
     if (!bRead) {
         // No file to put the change on: the kept problem alone, under the file's name when there is
@@ -241,7 +231,7 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         // read (a save asks for a name rather than replace what it could not read).
         const std::wstring sKept = set.m_problems.wstring();
         OpenProblemFile(&sKept, false);
-        if (coll.Path() != sKept) return m_bFileReadStopped ? TOpenedChange::Stopped : TOpenedChange::FileUnread;
+        if (coll.Path() != sKept) return m_reads.WasStopped() ? TOpenedChange::Stopped : TOpenedChange::FileUnread;
         {
             std::lock_guard lock(coll.Mutex());
             PutKeptPositionsBack(coll.Problems(), set);

@@ -217,7 +217,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
-    if (m_tables.IsRunning() || m_bFindingProblems || m_runs.m_bShuttingDown) return false;   // the job's Stop comes first
+    if (m_tables.IsRunning() || m_search.IsRunning() || m_runs.m_bShuttingDown) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
     if (IsRegressionRunActive() && !m_regression.m_bStartsRun) return false;
@@ -302,8 +302,8 @@ bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& star
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
     // (A resumed analysis keeps the file its register was loaded from.)
-    if (!m_autoSave.m_folder.empty()) {
-        if (!start.m_bResumesAnalysis) BackupAutoSave(m_autoSave, true);
+    if (!m_recovery.Paths().m_folder.empty()) {
+        if (!start.m_bResumesAnalysis) BackupAutoSave(m_recovery.Paths(), true);
         g_nAutoSaveMark = platform::GetTickCount64();
         g_pAutoSaveProblem = p;
     }
@@ -532,7 +532,7 @@ void TWindowModel::StopSolving() {
     m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
     m_bPresenting = false;   // a presentation stops with the rest
     m_tables.Stop();
-    m_bFindingProblems = false;
+    m_search.Stop();
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     // The run's solve may be of a problem other than the one shown by now: it stops too.
     if (IsRegressionRunActive()) {
@@ -827,7 +827,7 @@ void TWindowModel::HandOnAutoSave(const TChessProblem& solved) {
     if (g_pAutoSaveProblem.load() != &solved) return;
     g_pAutoSaveProblem = nullptr;
     // A finished analysis leaves no live autosave behind.
-    BackupAutoSave(m_autoSave, true);
+    BackupAutoSave(m_recovery.Paths(), true);
     // The analysis of another problem still going (the latest begun) is saved again: its set
     // gave way to this run's when this run began.
     const TWindowRun* pHeir = nullptr;
@@ -835,7 +835,7 @@ void TWindowModel::HandOnAutoSave(const TChessProblem& solved) {
         if (pRun->m_run.IsRunning() && pRun->m_run.Kind() == TRunKind::StartPosition && pRun->m_run.Problem() &&
             !pRun->m_bForgotten && (!pHeir || pRun->m_nSerial > pHeir->m_nSerial))
             pHeir = pRun.get();
-    if (pHeir && !m_autoSave.m_folder.empty()) g_pAutoSaveProblem = pHeir->m_run.Problem();
+    if (pHeir && !m_recovery.Paths().m_folder.empty()) g_pAutoSaveProblem = pHeir->m_run.Problem();
 }
 
 bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector<TMove>& vRunLine,
@@ -983,7 +983,7 @@ void TWindowModel::Shutdown() {
     // Nothing starts from here on: neither a walk's next run nor a regression's next pass.
     m_runs.m_bShuttingDown = true;
     m_tables.Stop();
-    m_bFindingProblems = false;
+    m_search.Stop();
     StopAllRuns();
     // The window must not go away while a solver thread may still call into it: wait for every
     // run's thread, keeping the window painted without taking input.
