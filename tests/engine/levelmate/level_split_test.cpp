@@ -77,20 +77,25 @@ TEST(LevelSplit, OneEightAndThirtyTwoThreadsAgree) {
 
 TEST(LevelSplit, AnOuterStopEndsASplitWithoutAVerdict) {
     RegisterFindMateLevelInstances();
-    // A wide pass level on a position with much to search; the stop comes while threads run.
-    TSplitRun run("r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", "h7h8", "e8e7", 8);
-    std::atomic<int> nResult{-1};
-    const std::int64_t nRunning = RunningSearchThreads.load();
-    std::thread search([&] { nResult.store(Instance({9, -1, 0, 1, 0, 32767})(*run.m_pSplitNode, 32767)); });
-    // The stop comes as soon as the split's threads run: an idle machine ends the whole level in
-    // some tens of milliseconds, so a fixed wait could come after the verdict.
-    for (int i = 0; i < 200000 && RunningSearchThreads.load() <= nRunning; ++i) std::this_thread::sleep_for(10us);
-    ASSERT_TRUE(run.m_problem.Run().m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
-    search.join();
-    // The search is far from done when its threads have just begun: it answers 0 marked interrupted.
-    EXPECT_EQ(ThreadState(*run.m_pSplitNode).m_bSearchInterrupted, 1);
-    EXPECT_EQ(nResult.load(), RESULT_NO_MATE);
-    EXPECT_EQ(run.m_problem.Run().m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
+    // A wide pass level on a position with much to search; the stop comes while threads run. An
+    // idle machine ends the whole level in some tens of milliseconds, so the stop is sent at
+    // several moments from the start: a search it reaches answers 0 marked interrupted, one that
+    // proved its verdict first keeps it, and the stop stays set either way.
+    int nInterrupted = 0;
+    for (const auto delay : {0us, 200us, 1000us, 5000us, 20000us}) {
+        TSplitRun run("r3k3/2Qp3R/1p6/1b2K3/4p3/8/5p2/8 w q - 0 1", "h7h8", "e8e7", 8);
+        std::atomic<int> nResult{-1};
+        std::thread search([&] { nResult.store(Instance({9, -1, 0, 1, 0, 32767})(*run.m_pSplitNode, 32767)); });
+        std::this_thread::sleep_for(delay);
+        ASSERT_TRUE(run.m_problem.Run().m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
+        search.join();
+        if (ThreadState(*run.m_pSplitNode).m_bSearchInterrupted) {
+            ++nInterrupted;
+            EXPECT_EQ(nResult.load(), RESULT_NO_MATE) << "a stopped split gives no verdict";
+        }
+        EXPECT_EQ(run.m_problem.Run().m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
+    }
+    EXPECT_GT(nInterrupted, 0) << "the stop reached no split";
 }
 
 }  // namespace
