@@ -7,8 +7,9 @@
 
 namespace tarnwick {
 
-// ChessException's text, an exception's what(), a thrown string as it stands; szUnknown for
-// anything else (the caller says where it was caught). Never throws.
+// ChessException's text, "Out of memory." for memory that ran out, an exception's what(), a thrown
+// string as it stands; szUnknown for anything else (the caller says where it was caught). Never
+// throws.
 [[nodiscard]] std::string ExceptionText(const std::exception_ptr& p, const char* szUnknown = "unknown exception") noexcept;
 
 }  // namespace tarnwick

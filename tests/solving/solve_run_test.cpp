@@ -1108,7 +1108,7 @@ TEST(SolveRun, AThrowingStepEndsTheRunFailedWithItsText) {
         EXPECT_TRUE(run.HasRun());
         const TSolveOutcome outcome = run.Outcome();
         EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Failed);
-        EXPECT_EQ(outcome.m_sError, eThrower == TThrower::DefenceStep ? "the step broke" : "std::bad_alloc");
+        EXPECT_EQ(outcome.m_sError, eThrower == TThrower::DefenceStep ? "the step broke" : "Out of memory.");
         ASSERT_TRUE(problem.Run().m_fnSolutions) << "the key report the run lent is given back";
         problem.Run().m_fnSolutions(0, "x", 0, nullptr);
         EXPECT_EQ(nOwnReports, 1);

@@ -1,6 +1,7 @@
 // A run whose engine throws (here as a search that cannot get its memory would) ends failed with
 // the exception's text, as the window reports any failed run, and the window goes on: the same
-// problem is solved again at once.
+// problem is solved again at once. Memory that ran out is said as such, not by the library's
+// name of the exception.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ TEST_F(RunFailureTest, AThrowingEngineEndsTheRunFailedAndTheWindowGoesOn) {
     Finish();
     const std::wstring sStatus = m_pModel->StatusText();
     EXPECT_EQ(sStatus.rfind(Text(TText::SearchFailed), 0), 0u) << platform::WideToUtf8(sStatus);
-    EXPECT_NE(sStatus.find(L"std::bad_alloc"), std::wstring::npos) << platform::WideToUtf8(sStatus);
+    EXPECT_NE(sStatus.find(L"Out of memory."), std::wstring::npos) << platform::WideToUtf8(sStatus);
     const auto vTold = m_pPrompt->History();
     EXPECT_TRUE(std::any_of(vTold.begin(), vTold.end(),
                             [](const auto& r) { return r.m_sCaption == Text(TText::ErrorOccurred); }))
