@@ -216,7 +216,7 @@ if [ "$unwritable" -eq 1 ]; then
   esac
   case "$lost" in *"No such file or directory"*) fail "the lost change's line gives a missing folder as the reason: $lost" ;; esac
 else
-  echo "window quit by a signal: step 7 skipped: neither a mode nor the immutable flag makes a folder unwritable here" >&2
+  echo "window quit by a signal: the unwritable folders' reasons not tried: neither a mode nor the immutable flag makes a folder unwritable here" >&2
   end_by KILL 137 || true
 fi
 chattr -i "$work/ro2" "$work/home2" 2>/dev/null || true
