@@ -256,9 +256,11 @@ void TWindowPathNamesTest::AFileErrorLeavingACommandIsSaidAndTheWindowGoesOn() {
         throw fs::filesystem_error("cannot", fs::path("zadań/задачі/x.cp"), std::make_error_code(std::errc::permission_denied));
     });
     QTRY_COMPARE(Prompts(), nBefore + 1);
+    // The reason as the system words it in the locale of the run.
+    const QString sReason = QString::fromStdString(std::make_error_code(std::errc::permission_denied).message());
     QCOMPARE(QString::fromStdWString(LastPrompt().m_sText),
-             QStringLiteral("The file \"zadań/задачі/x.cp\" cannot be used (Permission denied).\n\n"
-                            "The command was not carried out; the program goes on."));
+             QStringLiteral("The file \"zadań/задачі/x.cp\" cannot be used (%1).\n\n"
+                            "The command was not carried out; the program goes on.").arg(sReason));
     QCOMPARE(QString::fromStdWString(LastPrompt().m_sCaption), QStringLiteral("An error occurred"));
     const std::wstring sFile = platform::PathWide(m_work / "zadania_ś.cp");
     std::ofstream(platform::PathOf(sFile), std::ios::binary) << "UTF-8\n\n" << kProblem;
