@@ -1,7 +1,7 @@
 // File names between Qt's text and the program's wide text. They go through the name's bytes
 // (QFile::encodeName and decodeName, UTF-8 on this platform whatever the locale), so that a name
-// the system gave reaches Qt and comes back as those bytes; a name that is no UTF-8 is shown by
-// Qt with replacement characters, and only the program's own text keeps its bytes.
+// the system gave reaches Qt and comes back as those bytes. A name that is no UTF-8 Qt cannot hold
+// (its dialogs do not list one): only the program's own text keeps such a name's bytes.
 #pragma once
 
 #include <QByteArray>
