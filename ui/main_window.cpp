@@ -784,7 +784,7 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
         const std::wstring sCount = std::to_wstring(count.m_nProblems.load(std::memory_order_relaxed));
         progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
                                                L"Opening file...\nProblems read: " + sCount,
-                                               L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+                                               L"Відкриття файлу...\nПрочитано проблем: " + sCount)));
         if (progress.maximum() != 1000) progress.setRange(0, 1000);
         progress.setValue(count.m_nPermille.load(std::memory_order_relaxed));
     };
@@ -1024,6 +1024,18 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         c.m_bHasFound = true;
         if (IsCommandEnabled(bBackwards ? kCmdFindPrevious : kCmdFindNext, c))
             m_pModel->GoToFoundProblem(bBackwards ? TFindStep::Previous : TFindStep::Next);
+        return;
+    }
+    // Ctrl+F5 and Ctrl+Shift+F5 reach here while their menu items are off. Off only because Black
+    // is to move (the heuristics are White's), the box says so and what F5 does there instead.
+    if (pEvent->key() == Qt::Key_F5 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        const bool bAll = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+        TMenuContext c = MenuContext();
+        if (c.m_bWhiteToMove) return;
+        c.m_bWhiteToMove = true;
+        if (IsCommandEnabled(bAll ? kCmdSolveAllHeuristics : kCmdSolveHeuristics, c))
+            platform::AskUser(Text(TText::HeuristicsNeedWhiteToMove), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
         return;
     }
     QMainWindow::keyPressEvent(pEvent);

@@ -169,7 +169,7 @@ void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
         QCOMPARE(m_pWindow->Action(kCmdPolish)->text(), QStringLiteral("&Polski"));
         QCOMPARE(m_pWindow->Action(kCmdEnglish)->text(), QStringLiteral("&English"));
         QCOMPARE(m_pWindow->Action(kCmdUkrainian)->text(), QStringLiteral("Українськ&а"));
-        QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Mова"));
+        QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Мова"));
         QVERIFY(m_pWindow->Action(nLanguageCommand)->isChecked());
         // The keys are written as the program's texts write them, in every language (Qt's Polish
         // names made "Ctrl+Katalog domowy" of Ctrl+Home, cut in a narrow menu).

@@ -381,6 +381,8 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     run.m_fnAcceptThreads = ThreadProposalAnswer(start.m_bResumesAnalysis, [](int nThreads) {
         std::wstring sText = Text(TText::EngineWantsThreads);
         if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
+        // The user's own thread count stays unless the user takes the engine's: Enter keeps it.
+        const platform::TSafeDefault safe;
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
     });
