@@ -425,6 +425,10 @@ void TWindowLanguagesTest::TheMenusAndTheDialogsSpeakTheLanguage() {
         QTest::qWait(150);
     }
     v.push_back({QStringLiteral("About"), QString::fromStdWString(BuildAboutText(language))});
+    // The program's line in the problemists' own words.
+    if (language == kLanguagePolish)
+        QVERIFY(QString::fromStdWString(BuildAboutText(language))
+                    .contains(QString::fromUtf8("Program do rozwiązywania ortodoksyjnych zadań szachowych (mat białymi w n ruchach)")));
     v.push_back({QStringLiteral("About"), QString::fromStdWString(Text(TText::AboutImageBy, language))});
     VerifyNoEnglish(v, nMenus + 60);
 }
