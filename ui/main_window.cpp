@@ -537,6 +537,9 @@ void TMainWindow::ApplyLanguage() {
     if (m_pVariantMenu) m_pVariantMenu->setTitle(Q(Text(TText::MenuVariant)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
+    for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
+        if (const auto it = m_mapActions.find(nId); it != m_mapActions.end())
+            it->second->setText(Q(TextWith(TText::AffinityProcessorItem, {std::to_wstring(nId - kCmdAffinityFirst)})));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);

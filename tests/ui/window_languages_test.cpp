@@ -133,11 +133,9 @@ const QStringList& SystemErrorTexts() {
 const std::set<QString>& LatinNames() {
     static const std::set<QString> s_set = [] {
         std::set<QString> set;
-        for (const char* sz : {"fen", "id", "ctrl", "shift", "ok", "ram", "max", "min", "pdb", "yacpdb", "nalimov", "syzygy",
+        for (const char* sz : {"fen", "id", "ctrl", "shift", "ok", "ram", "max", "min", "pdb", "yacpdb", "syzygy",
                                "wdl", "lichess", "linux", "rev", "mtl", "lfqm", "ffm", "ini", "cp", "sh", "precalc", "lz",
-                               "lzw", "esc", "tab",
-                               // the affinity menu's items, "Procesor " and a number in every language
-                               "procesor"})
+                               "lzw", "esc", "tab"})
             set.insert(QString::fromLatin1(sz));
         return set;
     }();

@@ -372,7 +372,7 @@ void TWindowMenusTest::TheAffinityItemsFollowTheProcess() {
     for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
         if (QAction* p = m_pWindow->Action(nId)) {
             ++nItems;
-            QCOMPARE(p->text(), QStringLiteral("Procesor %1").arg(nId - kCmdAffinityFirst));
+            QCOMPARE(p->text(), QStringLiteral("Processor %1").arg(nId - kCmdAffinityFirst));
             QCOMPARE(p->isChecked(), ((nBefore >> (nId - kCmdAffinityFirst)) & 1) != 0);
         }
     QVERIFY(nItems >= 1);

@@ -347,7 +347,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"ostrożnie, w przeciwnym razie może skutkować opuszczeniem rozwiązań lub uzyskaniem rozwiązań omyłkowych.",
      L"Note that manual engine control (reachable from context menu in progress info area) should be used very "
      L"carefully, otherwise can result in skipping solutions or false positives.",
-     L"Ручне керування двигуном (доступне з контекстного меню в області прогресу) слід використовувати дуже "
+     L"Ручне керування рушієм (доступне з контекстного меню в області прогресу) слід використовувати дуже "
      L"обережно, інакше можна пропустити розв'язки або отримати хибні."},
     {OptAutoSave, L"Nieprawidłowe wartości dla opcji autozapisu danych", L"Invalid settings for auto save",
      L"Недійсні налаштування для автоматичного збереження"},
@@ -415,7 +415,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"евристики (для першої фази гібридного розв'язування грубою силою)"},
     {VerifyTableMenu, L"Sprawdź poprawność wygenerowanych danych prekalkulowanych (Nalimov) dla tego typu pozycji",
      L"Verify correctness of generated precalculated data (Nalimov) for this position type",
-     L"Перевірити згенеровані попередньо розраховані дані (Nalimov) для цього типу позиції"},
+     L"Перевірити згенеровані попередньо розраховані дані (Налімов) для цього типу позиції"},
     {VerifyPartialTableMenu, L"Sprawdź poprawność częściowo wygenerowanych danych prekalkulowanych dla tego typu pozycji",
      L"Verify correctness of partially generated precalculated data for this position type",
      L"Перевірити частково згенеровані попередньо розраховані дані для цього типу позиції"},
@@ -427,7 +427,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Перевірити файли попередньо розрахованих даних на диску - з поточного типу позиції"},
     {GenerateTablesMenu, L"&Prekalkuluj dane (Nalimov) dla tego typu pozycji",
      L"&Precalculate data (Nalimov tablebases) for this position type",
-     L"Попередньо ро&зрахувати дані (Nalimov) для цього типу позиції"},
+     L"Попередньо ро&зрахувати дані (Налімов) для цього типу позиції"},
     {NoTablesOfType, L"Brak informacji o pozycjach tego typu", L"No information about positions of this type",
      L"Інформації про цей вид позиції немає"},
     {TablesMenRefused, L"Obsługiwane są tylko pozycje z liczbą bierek od 3 do 6 (oraz pozycje zgodne z SH_SINGLEQUEENMATE)",
@@ -761,7 +761,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"надзвичайно важкі для українського народу часи."},
     {AboutEngineValidated, L"Niezawodność silnika dodatkowo zweryfikowana przy pomocy",
      L"Engine robustness validated with",
-     L"Міцність двигуна підтверджена"},
+     L"Надійність рушія додатково перевірено за допомогою"},
     {AboutCaption, L"O programie", L"About", L"Про програму"},
     {SaveTmpRegCaption, L"Zapis rejestru tymczasowego do pliku",
      L"Save temporary register data to disk",
@@ -812,7 +812,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Попереджати, якщо не перший екземпляр програми"},
     {OptLabelManualControl, L"Zezwalaj na ręczne sterowanie silnikiem",
      L"Enable manual engine control",
-     L"Увімкнути ручне керування двигуном"},
+     L"Увімкнути ручне керування рушієм"},
     {OptLabelUsePredefined, L"Użyj predefiniowanych wskazówek dla znanych problemów",
      L"Use predefined optimized settings for known compositions",
      L"Використовуйте попередньо визначені налаштування для відомих композицій"},
@@ -1504,6 +1504,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {SampleCopyFailed, L"Nie można zrobić kopii przykładowych kompozycji w folderze %s (%s): nic nie otwarto.",
      L"The copy of the sample compositions cannot be made in the folder %s (%s): nothing is opened.",
      L"Не вдалося зробити копію прикладів композицій у теці %s (%s): нічого не відкрито."},
+    {AffinityProcessorItem, L"Procesor %s", L"Processor %s", L"Процесор %s"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -180,6 +180,8 @@ enum class TText : std::uint16_t {
     // the sample compositions opened as the user's own copy (TextWith: the copy, the file it was
     // made from; the folder and the reason it could not be made)
     SampleCopyMade, SampleCopyOpened, SampleCopyFailed,
+    // an item of the processor-affinity menu (TextWith: the processor's number)
+    AffinityProcessorItem,
     Count
 };
 

@@ -46,12 +46,12 @@ TEST(TextWords, TheOtherLanguagesKeepNoEnglishWordOfTheirRow) {
     using enum TText;
     // Names, units and abbreviations every language writes alike.
     const std::set<std::wstring> setEverywhere{L"fen", L"id", L"ctrl", L"shift", L"ok", L"ram", L"max", L"min", L"pdb",
-                                               L"yacpdb", L"nalimov", L"syzygy", L"wdl", L"lichess", L"linux", L"rev",
+                                               L"yacpdb", L"syzygy", L"wdl", L"lichess", L"linux", L"rev",
                                                L"mtl", L"lfqm", L"ffm", L"sh", L"cp", L"ini", L"lz", L"lzw",
                                                L"precalc"};
     // Words Polish spells as English does.
     const std::set<std::wstring> setPolish{L"problem", L"program", L"test", L"start", L"menu", L"tag", L"log", L"to",
-                                           L"by", L"format", L"stop", L"reset", L"mb", L"gb", L"do"};
+                                           L"by", L"format", L"stop", L"reset", L"mb", L"gb", L"do", L"nalimov"};
     // Rows that stand alike in every language: the language menu's own names, and the one Polish joke.
     const std::set<TText> setSame{MenuLanguage, LanguagePolish, LanguageEnglish, LanguageUkrainian,
                                   NewProblemNoStipulationMenu};
