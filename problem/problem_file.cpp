@@ -172,37 +172,50 @@ void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, 
 namespace {
 
 // "THREADS n" or "THREADS n^levels": the count as every reader of a thread count takes it (0 for
-// one per physical core, up to the most a run takes; more is cut to that and said). A count the
-// reader does not take is said and left out, and so is a word without one ("THREADS {"), which
-// once swallowed the "{" of the block. A count cut is kept as written, so that a save writes it
-// back as the user wrote it.
-void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes) {
+// one per physical core, up to the most a run takes; more is cut to that and said). The value is
+// the text written after the word, whatever its tokens ("1.5", "^2", "-5"), so that a count the
+// reader does not take is said and left out as options.ini's is, and the problem still reads; so
+// is a word without one ("THREADS {"), which once swallowed the "{" of the block. A count cut is
+// kept as written, so that a save writes it back as the user wrote it. A second THREADS is said and
+// left, the first one counts (bRead: a THREADS word was met before).
+void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes, bool bRead) {
     const char* const pValue = p;
-    std::string v = ReadToken(p, true, true);
+    const std::string sFirst = ReadToken(p, true, true);
+    auto note = [&](std::string sNote) {
+        if (pNotes) pNotes->push_back(std::move(sNote));
+    };
     constexpr std::string_view kLeftOut = "it is left out (the run's thread count is used)";
-    if (v == "{" || v.starts_with("//") || IsProblemOptionWord(v)) {
-        p = pValue;
-        if (pNotes) pNotes->push_back("THREADS without a count: " + std::string(kLeftOut) + ".");
+    const bool bNoCount = sFirst == "{" || sFirst.starts_with("//") || IsProblemOptionWord(sFirst);
+    if (bNoCount) p = pValue;
+    const std::string v = bNoCount ? std::string() : ReadTouchingTokens(sFirst, p);
+    if (bRead) {
+        note("THREADS given again: the first one counts.");
         return;
     }
-    auto note = [&](const TThreadCountReading& r, std::string_view sGiven) {
-        if (pNotes) pNotes->push_back(ThreadCountNotice("THREADS", sGiven, r, kLeftOut));
-    };
-    // The lexer gives a sign as a token of its own: "-5" is one value, not "-" and an option 5.
-    if ((v == "-" || v == "+") && *p >= '0' && *p <= '9') v += ReadToken(p, true);
+    if (bNoCount) {
+        note("THREADS without a count: " + std::string(kLeftOut) + ".");
+        return;
+    }
     const std::size_t nCaret = v.find('^');
     const std::string_view sCount = std::string_view(v).substr(0, nCaret);
-    const TThreadCountReading r = ReadThreadCountText(sCount);
-    if (!r.TakenAsWritten()) note(r, sCount);
+    // "^2" has no count before its levels: the whole value is what is said.
+    const TThreadCountReading r = ReadThreadCountText(sCount.empty() ? std::string_view(v) : sCount);
+    if (!r.TakenAsWritten()) note(ThreadCountNotice("THREADS", sCount.empty() ? std::string_view(v) : sCount, r, kLeftOut));
     if (!r.m_onCount) return;
-    P.m_nThreadsOption = ToInt32(sCount);
-    if (nCaret != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(nCaret + 1));
+    P.m_nThreadsOption = std::int32_t(std::min<long long>(*ReadWholeNumberText(sCount), 0x7FFFFFFF));
+    if (nCaret == std::string::npos) return;
+    // The levels after "^", read as MultithreadingLevels of options.ini is: 1 to 64.
+    const std::string_view sLevels = std::string_view(v).substr(nCaret + 1);
+    const std::optional<long long> onLevels = ReadWholeNumberText(sLevels);
+    if (onLevels && *onLevels >= 1 && *onLevels <= 64) P.m_nLevelsOption = std::int32_t(*onLevels);
+    else note(WholeNumberRefusal("The level count of THREADS", sLevels, 1, 64) + ": it is left out.");
 }
 
 }  // namespace
 
 // The option words of the header, one step of the option loop.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes) {
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes,
+                           bool* pbThreadsRead) {
     const std::string t = ToUpper(sWord);
     auto readValue = [&] { return ReadToken(p, true); };
     auto readGuiCount = [&] {
@@ -218,7 +231,10 @@ void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const cha
     };
     if (t == "NOMIRROR") P.m_nOptions |= OPT_NOMIRROR;
     else if (t == "ALLSOLUTIONS") P.m_nOptions |= OPT_ALLSOLUTIONS;
-    else if (t == "THREADS") ReadThreadsWord(P, p, pNotes);
+    else if (t == "THREADS") {
+        ReadThreadsWord(P, p, pNotes, pbThreadsRead && *pbThreadsRead);
+        if (pbThreadsRead) *pbThreadsRead = true;
+    }
     else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
     else if (t == "STOPON3SOL") P.m_nOptions |= OPT_STOPON3SOL;
     else if (t == "STOPON4SOL") P.m_nOptions |= OPT_STOPON4SOL;
@@ -386,8 +402,11 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
         P.SetPlies(kNoStipulationPlies);
     } else {
-        const std::string sMoves = ReadIdentifier(p);
-        const long long n = ToNumber(sMoves);
+        // The number of moves as every count is read ("#+2" is #2, "#-1" out of range, "#1.5" no
+        // number), its tokens taken whole as written.
+        const std::string sMoves = ReadTouchingTokens(ReadToken(p, true), p);
+        const std::optional<long long> onMoves = ReadWholeNumberText(sMoves);
+        const long long n = onMoves.value_or(0);
         for (const std::string& sWord : mapDefaults[std::int32_t(n > 0x7FFFFFFF ? 0 : n)]) {
             if (!EqualsNoCase(sWord, "AllSolutions")) throw "Unrecognizable option: " + sWord;
             P.m_nOptions |= OPT_ALLSOLUTIONS;
@@ -396,7 +415,7 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         // and #0, cannot be solved.
         const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
         // "#abc" is no count at all, not one out of range.
-        if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
+        if (!onMoves)
             throw std::string("Stipulation is not a number of moves: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") +
                 sMoves;
         // Said in moves, as the user writes the stipulation (and as --mate takes it).
@@ -408,10 +427,11 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
+    bool bThreadsRead = false;
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
         const char* const pWord = p;
         std::vector<std::string> vWordNotes;
-        ReadProblemOptionWord(P, t, p, &vWordNotes);
+        ReadProblemOptionWord(P, t, p, &vWordNotes, &bThreadsRead);
         if (pNotes)
             for (std::string& sNote : vWordNotes) pNotes->push_back({pWord, std::move(sNote)});
         t = ReadToken(p, true, true);

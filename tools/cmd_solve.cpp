@@ -174,7 +174,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_obSpecialScorer = v == "on";
         } else if (s == "--threads") {
             // The range of every reader of a thread count: 0 is one per physical core.
-            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount);
+            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount, true);
             a.m_bThreadsGiven = true;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};

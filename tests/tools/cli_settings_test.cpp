@@ -101,7 +101,7 @@ const std::vector<TDriverCase>& DriverCases() {
          {}, {}},
         // The command line takes the same range, and refuses what is outside it.
         {"CommandLineThreadsOutOfRange", {{"p.cp", kTwoMover}}, "solve p.cp --threads 65", 2, {},
-         {"number '65' for --threads is out of range (0 to 64)"}, {"problem"}, {}},
+         {"--threads is a whole number from 0 (one per physical core) to 64, not 65"}, {"problem"}, {}},
         // A plus sign reads as the options file's reader and a problem's THREADS read it.
         {"CommandLineThreadsWithAPlusSign", {{"p.cp", kTwoMover}}, "solve p.cp --threads +3", 0, {"\n  threads: 3\n"}, {},
          {}, {}},
