@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "problem/options.h"
+#include "tests/support/count_forms.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
@@ -256,6 +258,46 @@ TEST_P(DriverCase, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, DriverCase, ::testing::ValuesIn(DriverCases()),
                          [](const ::testing::TestParamInfo<TDriverCase>& param) { return param.param.m_szName; });
+
+// Each form a user types a count in, through each flag of the command line that takes a count:
+// each is read as options.ini and a problem file read it ("+3" and " 3" are 3; --mb took no
+// sign and --threads no blank) and refused in one wording with the flag's range, a bad command
+// line (exit 2); a count taken goes on to the command's work.
+TEST(CommandLineCounts, EveryFlagReadsEachFormAsEveryCountIsRead) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_cli_counts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "p.cp", std::ios::binary) << kTwoMover;
+    const struct {
+        const char* m_szFlag;
+        std::string m_sBefore, m_sAfter;  // the command line around the value
+        long long m_nMin, m_nMax;
+        bool m_bZeroIsOnePerCore;
+        int m_nTakenExit;  // the exit of the work that a value taken leads to
+    } aFlags[] = {
+        {"--threads", "solve --fen 'k7/8/1K6/8/8/8/8/7R w - - 0 1' --mate 1 --threads ", "", 0, 64, true, 0},
+        {"--mate", "solve --fen 'k7/8/1K6/8/8/8/8/7R w - - 0 1' --mate ", "", 1, 300, false, 0},
+        {"--problem", "solve p.cp --problem ", "", -2147483647, 2147483647, false, 1},
+        {"--mb", "register save o.tmpReg --from none.tmpReg --mb ", "", 1, 4294967295LL, false, 1},
+        {"DEPTH", "perft 'k7/8/1K6/8/8/8/8/7R w - - 0 1' ", "", 0, 20, false, 0},
+    };
+    for (const auto& flag : aFlags)
+        for (const TCountForm& form : kCountForms) {
+            const std::string sForm(form.m_sText);
+            SCOPED_TRACE(std::string(flag.m_szFlag) + " '" + sForm + "'");
+            const bool bTaken = form.m_onNumber && *form.m_onNumber >= flag.m_nMin && *form.m_onNumber <= flag.m_nMax;
+            const std::string sCommand = "cd '" + dir.string() + "' && '" TARNWICK_CLI "' " + flag.m_sBefore + "'" + sForm +
+                                         "'" + flag.m_sAfter + " >out.txt 2>err.txt";
+            const int nStatus = std::system(sCommand.c_str());
+            ASSERT_TRUE(WIFEXITED(nStatus)) << sCommand;
+            const std::string sErr = ReadAll(dir / "err.txt");
+            EXPECT_EQ(WEXITSTATUS(nStatus), bTaken ? flag.m_nTakenExit : 2) << sErr;
+            const std::string sRefusal =
+                WholeNumberRefusal(flag.m_szFlag, sForm, flag.m_nMin, flag.m_nMax, flag.m_bZeroIsOnePerCore);
+            EXPECT_EQ(sErr.find(": " + sRefusal + "\n") != std::string::npos, !bTaken) << sErr;
+        }
+    fs::remove_all(dir);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The options-file check: each text with the lines found wrong (an error) or worth a note.
