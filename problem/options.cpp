@@ -297,6 +297,11 @@ std::optional<TOptionValueNotice> UnreadableFileNotice(const std::filesystem::pa
         case platform::TIniFileFault::TooLarge:
             return {L"jest wi\u0119kszy ni\u017c 4 MiB", L"it is larger than 4 MiB",
                     L"\u0432\u0456\u043d \u0431\u0456\u043b\u044c\u0448\u0438\u0439 \u0437\u0430 4 \u041c\u0456\u0411"};
+        case platform::TIniFileFault::ZeroByte:
+            return {L"zawiera bajt zerowy: to nie jest plik ustawie\u0144", L"it holds a zero byte: it is no options file",
+                    L"\u043c\u0456\u0441\u0442\u0438\u0442\u044c \u043d\u0443\u043b\u044c\u043e\u0432\u0438\u0439 "
+                    L"\u0431\u0430\u0439\u0442: \u0446\u0435 \u043d\u0435 \u0444\u0430\u0439\u043b "
+                    L"\u043d\u0430\u043b\u0430\u0448\u0442\u0443\u0432\u0430\u043d\u044c"};
         case platform::TIniFileFault::NoPermission:
             return {L"brak uprawnie\u0144 do odczytu", L"no permission to read it",
                     L"\u043d\u0435\u043c\u0430\u0454 \u0434\u043e\u0437\u0432\u043e\u043b\u0443 \u043d\u0430 \u0447\u0438\u0442\u0430\u043d\u043d\u044f"};

@@ -20,6 +20,7 @@
 #include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/utf16_text.h"
 #include "problem/heuristic_options.h"
 #include "problem/moves_line.h"
 #include "problem/options.h"
@@ -954,71 +955,10 @@ std::string CodePageLinesToUtf8(std::string_view s) {
     return sOut;
 }
 
-// A text in UTF-16 (what editors write as "Unicode") is read in its UTF-8 form: a lexer of bytes
-// would meet a zero byte after each ASCII letter.
-// A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
-// byte beside nearly every other one over the start of the text, on the side of the byte order.
-// True for little-endian, false for big-endian; none for any other text.
-std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
-    constexpr std::size_t kLooked = 64 * 1024, kFewestPairs = 4;
-    const std::size_t nPairs = std::min(sText.size(), kLooked) / 2;
-    if (nPairs < kFewestPairs) return std::nullopt;
-    std::size_t nLittle = 0, nBig = 0;
-    for (std::size_t i = 0; i < nPairs; ++i) {
-        const bool bFirstZero = sText[2 * i] == '\0', bSecondZero = sText[2 * i + 1] == '\0';
-        if (bSecondZero && !bFirstZero) ++nLittle;
-        else if (bFirstZero && !bSecondZero) ++nBig;
-    }
-    if (nLittle * 10 > nPairs * 9) return true;
-    if (nBig * 10 > nPairs * 9) return false;
-    return std::nullopt;
-}
-
 // What a read says of a UTF-16 file cut in the middle of a character, and of a problem that holds
 // half of one.
 constexpr std::string_view kUtf16OddByteNote = "the file is UTF-16 text cut in the middle of a character: its last byte is not read";
 constexpr std::string_view kHalfCharacterMessage = " is half of a UTF-16 character, and its other half is missing.";
-
-// The UTF-8 form of UTF-16 text whose bytes come in the order bLittle says; an odd last byte is
-// no part of a character and is not read. Half a character (a surrogate without its other half)
-// is written as the three bytes its code would have in UTF-8: that is not UTF-8, so the problem
-// that holds it is named and kept as it stands, and the rest of the file is read.
-std::string Utf16ToUtf8(std::string_view s, bool bLittle) {
-    const auto unit = [&](std::size_t i) {
-        const auto lo = static_cast<unsigned char>(s[2 * i + (bLittle ? 0 : 1)]);
-        const auto hi = static_cast<unsigned char>(s[2 * i + (bLittle ? 1 : 0)]);
-        return std::uint32_t(lo) | (std::uint32_t(hi) << 8);
-    };
-    std::string sOut;
-    sOut.reserve(s.size() / 2);
-    const std::size_t nUnits = s.size() / 2;
-    for (std::size_t i = 0; i < nUnits; ++i) {
-        if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
-        std::uint32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnits) {
-            if (const std::uint32_t d = unit(i + 1); d >= 0xDC00 && d <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            sOut += char(c);
-        } else if (c < 0x800) {
-            sOut += char(0xC0 | (c >> 6));
-            sOut += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            sOut += char(0xE0 | (c >> 12));
-            sOut += char(0x80 | ((c >> 6) & 0x3F));
-            sOut += char(0x80 | (c & 0x3F));
-        } else {
-            sOut += char(0xF0 | (c >> 18));
-            sOut += char(0x80 | ((c >> 12) & 0x3F));
-            sOut += char(0x80 | ((c >> 6) & 0x3F));
-            sOut += char(0x80 | (c & 0x3F));
-        }
-    }
-    return sOut;
-}
 
 // Half a UTF-16 character as Utf16ToUtf8 writes it, at p (before e): its code, or none.
 std::optional<std::uint32_t> LoneSurrogateAt(const char* p, const char* e) noexcept {
@@ -1046,14 +986,16 @@ std::string NotUtf8Message(const char* p, const char* e) {
 // that holds it: a file in UTF-16 is read as far as it goes, as one in UTF-8 is. UTF-32 is refused
 // by name: a read of its bytes as narrow text would give nothing but faults.
 std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle, bool& bOddByte) {
+    // A text in UTF-16 (what editors write as "Unicode") is read in its UTF-8 form: a lexer of
+    // bytes would meet a zero byte after each ASCII letter.
     bUtf16 = false;
     bOddByte = false;
-    if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
-        throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
-    bool bLittle = StartsWith(sText, "\xFF\xFE");
+    if (platform::HasUtf32Mark(sText)) throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
+    const platform::TUtf16Mark eMark = platform::Utf16MarkOf(sText);
+    bool bLittle = eMark == platform::TUtf16Mark::Little;
     std::size_t nMark = 2;
-    if (!bLittle && !StartsWith(sText, "\xFE\xFF")) {
-        const std::optional<bool> obLittle = UnmarkedUtf16Order(sText);
+    if (eMark == platform::TUtf16Mark::None) {
+        const std::optional<bool> obLittle = platform::UnmarkedUtf16Order(sText);
         if (!obLittle) return sText;
         if (pUnmarkedLittle) *pUnmarkedLittle = obLittle;
         bLittle = *obLittle;
@@ -1061,7 +1003,7 @@ std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnm
     }
     bUtf16 = true;
     bOddByte = (sText.size() - nMark) % 2 != 0;
-    std::string sUtf8 = Utf16ToUtf8(std::string_view(sText).substr(nMark), bLittle);
+    std::string sUtf8 = platform::Utf16ToUtf8(std::string_view(sText).substr(nMark), bLittle);
     sText.clear();
     sText.shrink_to_fit();
     return sUtf8;

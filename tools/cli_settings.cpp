@@ -109,6 +109,13 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
         if (sWhy.starts_with("the file is larger than")) return std::string(kMaxOptionsFileBytes + 1, '\0');
         return std::nullopt;
     }
+    // UTF-16 with a mark (an editor's "Unicode") is read in its UTF-8 form, as the window reads
+    // it; a text that still holds a zero byte is no options file, said once, and not read.
+    s = platform::IniFileText(std::move(s));
+    if (s.find('\0') != std::string::npos) {
+        sWhy = std::string(platform::kIniZeroByteReason);
+        return std::nullopt;
+    }
     return s;
 }
 
