@@ -420,6 +420,62 @@ TEST_F(CliTest, RunsOfTheDriver) {
     }
 }
 
+// A FEN refused, empty or not, is one exit code in every command that reads one (1, a job that
+// failed, as for a file refused), and every bad command line says what is wrong: a word perft or
+// tablebase does not take is named, --progress with --quiet and --register-cut without
+// --register-save are refused (exit 2). solve suggests --defence only for a FEN --defence takes;
+// nine pawns are said as more than eight pawns; a file's "#+2" is #2, its "#-1" out of range.
+TEST_F(CliTest, BadFensAndCommandLinesAreSaidAsTheReadmeSays) {
+    const std::string kBlackInCheck = "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1";
+    const std::string kBlackToMove = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
+    Write("s.cp", "UTF-8\n1 #+2 { FEN: " + kQuick + " }\n2 #-1 { FEN: " + kQuick + " }\n");
+    const struct {
+        const char* m_szName;
+        std::vector<std::string> m_vArgs;
+        int m_nExit;
+        std::string m_sErr;      // in the error output
+        std::string m_sNotErr;   // not in it (empty: nothing checked)
+        std::string m_sOut = {};  // in the standard output
+    } aRows[] = {
+        {"solve, an empty FEN", {"solve", "--fen", "", "--mate", "2"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"--defence, an empty FEN", {"solve", "--fen", " ", "--mate", "2", "--defence"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"perft, an empty FEN", {"perft", "", "2"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"tablebase, an empty FEN", {"tablebase", ""}, 1, "error: the FEN is empty\n", "usage:"},
+        {"solve, a bad FEN", {"solve", "--fen", "xx", "--mate", "2"}, 1, "error: malformed FEN placement: 'xx'", "usage:"},
+        {"--defence, a bad FEN", {"solve", "--fen", "xx", "--mate", "2", "--defence"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"perft, a bad FEN", {"perft", "xx", "2"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"tablebase, a bad FEN", {"tablebase", "xx"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"solve, Black to move with White in check", {"solve", "--fen", kBlackInCheck, "--mate", "2"}, 1,
+         "error: White king cannot be checked", "--defence"},
+        {"--defence refuses it", {"solve", "--fen", kBlackInCheck, "--mate", "2", "--defence"}, 1,
+         "error: White king cannot be checked", ""},
+        {"solve, Black to move", {"solve", "--fen", kBlackToMove, "--mate", "2"}, 1,
+         "(for Black to move, ask for the best defence: --defence)", ""},
+        {"--defence takes it", {"solve", "--fen", kBlackToMove, "--mate", "2", "--defence"}, 0, "", "error", "result: mate"},
+        {"perft, a word it does not take", {"perft", kQuick + " w - - 0 1", "1", "--frob"}, 2,
+         "perft: unknown argument --frob (perft takes a FEN, a depth and --divide)", ""},
+        {"tablebase, a word it does not take", {"tablebase", "k7/8/8/8/8/8/8/7K w - - 0 1", "--frob"}, 2,
+         "tablebase: unknown argument --frob (tablebase takes one FEN)", ""},
+        {"--progress with --quiet", {"solve", "--fen", kQuick + " w - - 0 1", "--mate", "2", "--progress", "--quiet"}, 2,
+         "solve: --progress and --quiet do not go together", ""},
+        {"--register-cut alone", {"solve", "--fen", kQuick + " w - - 0 1", "--mate", "2", "--register-cut"}, 2,
+         "solve: --register-cut goes with --register-save F", ""},
+        {"nine white pawns", {"solve", "--fen", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "--mate", "1"}, 0, "", "",
+         "  note: the position cannot arise in a game: White has more than eight pawns; it is solved as given"},
+        {"a stipulation with a sign", {"read", (m_dir / "s.cp").string()}, 1,
+         "problem 2, line 3: Stipulation out of range: #-1 (at least 1 move) (skipped)", "problem 1", "problem 1: #2 "},
+    };
+    for (const auto& r : aRows) {
+        const TRun run = Run(r.m_vArgs);
+        EXPECT_EQ(run.m_nExit, r.m_nExit) << r.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sErr.find(r.m_sErr), std::string::npos) << r.m_szName << "\n" << run.m_sErr;
+        if (!r.m_sNotErr.empty()) {
+            EXPECT_EQ(run.m_sErr.find(r.m_sNotErr), std::string::npos) << r.m_szName << "\n" << run.m_sErr;
+        }
+        EXPECT_NE(run.m_sOut.find(r.m_sOut), std::string::npos) << r.m_szName << "\n" << run.m_sOut;
+    }
+}
+
 // Output that cannot be written is a failure, not a quiet success.
 TEST_F(CliTest, WriteErrorOnTheStandardOutput) {
     const fs::path file = Write("1.cp", "1 #2 { FEN: " + kQuick + " }");
