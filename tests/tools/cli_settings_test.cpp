@@ -126,6 +126,19 @@ const std::vector<TDriverCase>& DriverCases() {
          {"1 problem read"}, {"not -5: it is left out"}, {"settings: THREADS"}, {}},
         {"ProblemThreadsWithoutCount", {{"p.cp", "1 #2 THREADS { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
          {"\n  threads: 1\n", "\nkeys: d1h5\n"}, {"THREADS without a count: it is left out"}, {}, {}},
+        // A count the reader does not take, whatever its tokens, is said and left out, and the
+        // problem is read (a point or a caret made it unreadable); a second THREADS is said, the
+        // first counts (the second was taken without a word); a count cut is listed with the count
+        // used (the listing said 65 after the read said 64 is used).
+        {"ProblemThreadsWithAPoint", {{"p.cp", "1 #2 THREADS 1.5 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
+         {"\n  threads: 1\n", "\nkeys: d1h5\n"},
+         {"THREADS is a whole number from 0 (one per physical core) to 64, not 1.5: it is left out"}, {}, {}},
+        {"ProblemThreadsOnlyLevels", {{"p.cp", "1 #2 THREADS ^2 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "read p.cp", 0,
+         {"1 problem read"}, {"not ^2: it is left out"}, {"settings: THREADS"}, {}},
+        {"ProblemThreadsTwice", {{"p.cp", "1 #2 THREADS 2 THREADS 3 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp",
+         0, {"\n  threads: 2\n"}, {"problem 1, line 1: THREADS given again: the first one counts."}, {}, {}},
+        {"ProblemThreadsCutListedWithTheCountUsed", {{"p.cp", "1 #2 THREADS 65 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}},
+         "read p.cp", 0, {"\n  settings: THREADS 65 (64 used)\n"}, {"not 65: 64 is used."}, {}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
          "read p.cp --options bad.ini", 0, {"problem 2: #2 "},
          {"warning: options file 'bad.ini' line 3: LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},
