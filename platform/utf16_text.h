@@ -11,7 +11,7 @@
 namespace tarnwick::platform {
 
 // The byte-order mark a text starts with: FF FE little-endian, FE FF big-endian. A UTF-32 mark
-// (FF FE 00 00, 00 00 FE FF) is no UTF-16 mark: UTF32Mark says it.
+// (FF FE 00 00, 00 00 FE FF) is no UTF-16 mark: HasUtf32Mark says it.
 enum class TUtf16Mark : std::uint8_t { None, Little, Big };
 [[nodiscard]] TUtf16Mark Utf16MarkOf(std::string_view sText) noexcept;
 [[nodiscard]] bool HasUtf32Mark(std::string_view sText) noexcept;
