@@ -24,9 +24,13 @@ namespace {
 int RunLinks(std::span<const std::string_view> aArgs) {
     std::string sFile;
     std::optional<long long> onProblem, onOpen;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--problem") onProblem = ParseCount(TakeValue(aArgs, i), s);
+        if (!bOperands && s == "--") bOperands = true;
+        else if (bOperands && !sFile.empty()) throw TUsageError{"more than one file given"};
+        else if (bOperands) sFile = std::string(s);
+        else if (s == "--problem") onProblem = ParseCount(TakeValue(aArgs, i), s);
         else if (s == "--open") onOpen = ParseCount(TakeValue(aArgs, i), s);
         else if (!s.empty() && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s)};
         else if (sFile.empty()) sFile = std::string(s);

@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/process.h"
+#include "platform/process_start.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
@@ -22,6 +23,21 @@
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/unsaved_recovery.h"
+
+namespace {
+
+// The first code the process runs, before Qt's libraries start and every static object: a stop
+// signal from here on is caught (it waits for the window, which then quits as at any stop signal)
+// instead of ending the program unserved; one ignored at start stays ignored. Standard
+// descriptors a script closed are pointed at /dev/null before anything opens a file, so that no
+// file the program opens takes their numbers.
+void AtProcessStart(int, char**, char**) noexcept {
+    (void)tarnwick::ui::InstallStopSignalHandlers();
+    tarnwick::platform::OpenNullOntoClosedStandardDescriptors();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_fnAtProcessStart)(int, char**, char**) = &AtProcessStart;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace tarnwick;
