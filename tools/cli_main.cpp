@@ -107,8 +107,8 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
 // signal ignored at start stays ignored. Standard descriptors a script closed are pointed at
 // /dev/null before anything opens a file, so that no file takes their numbers.
 void AtProcessStart(int, char**, char**) noexcept {
-    tarnwick::InstallStopSignalHandlers();
     tarnwick::platform::OpenNullOntoClosedStandardDescriptors();
+    tarnwick::InstallStopSignalHandlers();
 }
 [[gnu::section(".preinit_array"), gnu::used]] void (*g_fnAtProcessStart)(int, char**, char**) = &AtProcessStart;
 
