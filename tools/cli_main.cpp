@@ -81,11 +81,12 @@ void PrintHelp(std::ostream& os) {
     for (const TCommand& c : aCommands)
         os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
            << c.m_sSummary << '\n';
-    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n"
+    os << "\nexit codes: 0 success, 1 the job failed (also: its results could not be written), 2 bad command\n"
+          "line; \"--\" ends the options (a file named -x.cp: solve -- -x.cp)\n"
           "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the work of any command with a line saying so, e.g.\n"
           "\"stopped (interrupted) while reading FILE\", and exit code 1; a signal that comes once the work is\n"
-          "done (and any during \"tables list\", which is printed whole) stops nothing: the command exits as it\n"
-          "would without it\n";
+          "done (and any once \"tables list\" has begun, which is printed whole) stops nothing: the command exits\n"
+          "as it would without it; a signal ignored when the program started (nohup) stays ignored\n";
 }
 
 // The end of a command that only prints (--help, --version): output that never arrived (a full

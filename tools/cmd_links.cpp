@@ -17,6 +17,7 @@
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_output.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -52,6 +53,8 @@ int RunLinks(std::span<const std::string_view> aArgs) {
     for (const auto& [nId, sText] : map) {
         if (onProblem && nId != *onProblem) continue;
         if (StopSignalCaught() != 0) EndStopped("links");
+        // A listing that can no longer be written ends here, failed (said by EndProgramNow).
+        if (OutputLost()) EndProgramNow("links", kExitFailed);
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
         if (!pProblem) continue;
         const std::vector<LinkSegment> vSegments = DescriptionLinks(pProblem->m_sDescription);

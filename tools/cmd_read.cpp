@@ -10,6 +10,7 @@
 #include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_output.h"
 #include "tools/cli_settings.h"
 
 namespace tarnwick::cli {
@@ -51,6 +52,8 @@ int RunRead(std::span<const std::string_view> aArgs) {
     for (const auto& [nId, sProblemText] : map) {
         // The listing of a large file takes a while too: a stop ends it between two problems.
         if (StopSignalCaught() != 0) EndStopped("read");
+        // A listing that can no longer be written ends here, failed (said by EndProgramNow).
+        if (OutputLost()) EndProgramNow("read", kExitFailed);
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sProblemText, nId);
         if (!pProblem) {
             ++nSkipped;

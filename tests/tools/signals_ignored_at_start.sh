@@ -8,7 +8,9 @@
 cli="$1"
 . "$(dirname "$0")/signal_waits.sh"
 tmp=$(mktemp -d) || exit 1
-trap 'rm -rf "$tmp"' EXIT
+pid=""
+# A run left going by a failure is ended with the test.
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 cd "$tmp" || exit 1
 export HOME="$tmp"
 # The start position has no mate in 12: only a stop ends this search.
@@ -34,11 +36,14 @@ kept() {
 }
 
 nohup "$cli" solve --fen "$fen" --mate 12 --threads 1 >out 2>err &
-kept "solve under nohup" $! '^status: stopped [0-9.]+ \(terminated\)$'
+pid=$!
+kept "solve under nohup" $pid '^status: stopped [0-9.]+ \(terminated\)$'
 
 sh -c "trap '' HUP INT; exec \"\$0\" solve --fen \"\$1\" --mate 12 --threads 2" "$cli" "$fen" >out 2>err &
-kept "solve after trap '' HUP INT" $! '^status: stopped [0-9.]+ \(terminated\)$'
+pid=$!
+kept "solve after trap '' HUP INT" $pid '^status: stopped [0-9.]+ \(terminated\)$'
 
 nohup "$cli" tables generate Qr --threads 2 >out 2>err &
-kept "tables generate under nohup" $! '^stopped \(terminated\) while generating Qr$'
+pid=$!
+kept "tables generate under nohup" $pid '^stopped \(terminated\) while generating Qr$'
 echo "signals ignored at the start stayed ignored; SIGTERM stopped each run"

@@ -42,28 +42,29 @@ for command in solve regress; do
         fail "$command with standard output and error closed wrote its results into a file"
     fi
 done
-"$cli" solve --fen "$fen" --mate 12 >&- 2>err
+timeout 120 "$cli" solve --fen "$fen" --mate 12 >&- 2>err
 rc=$?
 [ "$rc" -eq 1 ] && said_unwritable err || fail "a solve of a position with standard output closed: exit $rc"
 
-# 2. Output that cannot be written, while a problem is searched for ever.
+# 2. Output that cannot be written, while a problem is searched for ever (a run that goes on
+#    regardless ends by timeout's signal, 124, and fails the test).
 # The first line read, the reader leaves; the run's exit is in rc.
-( "$cli" solve long.cp --threads 1 2>err; echo $? >rc ) | head -1 >first
+( timeout 120 "$cli" solve long.cp --threads 1 2>err; echo $? >rc ) | head -1 >first
 rc=$(cat rc)
 grep -q '^problem 1: #12' first || fail "| head -1 read no first line"
 # 141: ended by SIGPIPE at its next write, as any tool whose reader left.
 [ "$rc" -eq 141 ] || [ "$rc" -eq 1 ] || fail "solve | head -1: exit $rc"
-( sh -c "trap '' PIPE; exec \"\$0\" solve long.cp --threads 1" "$cli" 2>err; echo $? >rc ) | head -1 >first
+( sh -c "trap '' PIPE; exec timeout 120 \"\$0\" solve long.cp --threads 1" "$cli" 2>err; echo $? >rc ) | head -1 >first
 rc=$(cat rc)
 [ "$rc" -eq 1 ] && said_unwritable err || { cat err; fail "solve | head -1, SIGPIPE ignored: exit $rc"; }
-( sh -c "trap '' PIPE; exec \"\$0\" regress later.cp" "$cli" 2>err; echo $? >rc ) | head -1 >first
+( sh -c "trap '' PIPE; exec timeout 120 \"\$0\" regress later.cp" "$cli" 2>err; echo $? >rc ) | head -1 >first
 rc=$(cat rc)
 [ "$rc" -eq 1 ] && said_unwritable err || { cat err; fail "regress | head -1, SIGPIPE ignored: exit $rc"; }
 if [ -w /dev/full ]; then
-    "$cli" solve --fen "$fen" --mate 12 --threads 1 >/dev/full 2>err
+    timeout 120 "$cli" solve --fen "$fen" --mate 12 --threads 1 >/dev/full 2>err
     rc=$?
     [ "$rc" -eq 1 ] && said_unwritable err || { cat err; fail "solve >/dev/full: exit $rc"; }
-    "$cli" solve long.cp --threads 1 >/dev/full 2>err
+    timeout 120 "$cli" solve long.cp --threads 1 >/dev/full 2>err
     rc=$?
     [ "$rc" -eq 1 ] && said_unwritable err || { cat err; fail "solve FILE >/dev/full: exit $rc"; }
 fi
