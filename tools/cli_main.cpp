@@ -87,8 +87,9 @@ void PrintHelp(std::ostream& os) {
           "line; \"--\" ends the options (a file named -x.cp: solve -- -x.cp)\n"
           "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the work of any command with a line saying so, e.g.\n"
           "\"stopped (interrupted) while reading FILE\", and exit code 1; a signal that comes once the work is\n"
-          "done (and any once \"tables list\" has begun, which is printed whole) stops nothing: the command exits\n"
-          "as it would without it; a signal ignored when the program started (nohup) stays ignored\n";
+          "done (and any once \"tables list\" has begun: it is printed whole)\n"
+          "stops nothing: the command exits as it would without it; a signal ignored when the program\n"
+          "started (nohup) stays ignored\n";
 }
 
 // The end of a command that only prints (--help, --version): output that never arrived (a full
