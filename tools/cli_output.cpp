@@ -54,8 +54,11 @@ private:
 }  // namespace
 
 void WatchStandardOutputWrites() {
-    static TWatchedOutputBuf s_buf(std::cout.rdbuf(), platform::StandardDescriptorClosedAtStart(STDOUT_FILENO));
-    std::cout.rdbuf(&s_buf);
+    // Never destroyed: std::cout is flushed at the very end of the process, after every static
+    // object of the program is gone.
+    static TWatchedOutputBuf* const s_pBuf =
+        new TWatchedOutputBuf(std::cout.rdbuf(), platform::StandardDescriptorClosedAtStart(STDOUT_FILENO));
+    std::cout.rdbuf(s_pBuf);
 }
 
 bool OutputLost() noexcept { return DriverStopRequested() || !std::cout; }
