@@ -861,6 +861,7 @@ TProblemSnapshot SnapshotOf(const TChessProblem& problem) {
     snap.m_SortIndications = problem.m_FileSortIndications;
     snap.m_setTags = problem.m_setTags;
     snap.m_FileData = TProblemFileData::Of(problem);
+    snap.m_sText = ProblemTextWithoutNumber(problem);
     return snap;
 }
 
