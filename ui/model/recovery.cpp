@@ -42,7 +42,7 @@ void InstallAutoSaveHooks() {
         return paths.Pending();
     };
     hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
-        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
+        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten, g_autoSaveRequest.load());
         g_nAutoSaveMark = platform::GetTickCount64();
     };
     SetAutoSaveHooks(hooks);
