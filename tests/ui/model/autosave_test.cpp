@@ -1,7 +1,10 @@
 // The autosave set: its texts, the backup rule, the owner test and the recovery at start.
 #include "ui/model/autosave.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -253,6 +256,33 @@ TEST_F(AutoSaveTest, TheWindowsOwnAutosaveOfItsOpenFileIsNoOutsideChange) {
     EXPECT_FALSE(CheckOpenFileForOutsideChange());
     ASSERT_EQ(m_pPrompt->History().size(), nBefore + 1);
     EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"changed by an external application"), std::wstring::npos);
+}
+
+// A write killed during an autosave leaves its hidden temporary file: the next start removes it,
+// and only the program's own temporaries that no writer holds (a user's file of a like name, a
+// temporary another instance is writing, one made this very moment stay).
+TEST_F(AutoSaveTest, TheTemporaryAKilledAutosaveLeftGoesAtTheNextStart) {
+    const std::filesystem::path& folder = m_paths.m_folder;
+    const auto make = [&](const std::string& sName, bool bOld) {
+        const std::filesystem::path p = folder / sName;
+        std::ofstream(p).flush();
+        if (bOld) std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30));
+        return p;
+    };
+    const std::filesystem::path left = make(".AutoSavePending.tmp.tarnwick-part.Ab3dE9", true);
+    const std::filesystem::path leftIni = make(".AutoSave.tmpReg.ini.tarnwick-part.x0X0x0", true);
+    const std::filesystem::path user = make(".AutoSavePending.tmp.tarnwick-part.keep", true);
+    const std::filesystem::path userToo = make("AutoSavePending.tmp.tarnwick-part.Ab3dE9", true);
+    const std::filesystem::path justMade = make(".AutoSave.cp.tarnwick-part.Zz9Zz9", false);
+    const std::filesystem::path held = make(".AutoSave.cp.tarnwick-part.Hh1Hh1", true);
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);   // a writer of another instance
+    m_pModel->SetAutoSaveBase(m_dir);
+    ::close(fd);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(std::filesystem::exists(leftIni));
+    for (const auto& p : {user, userToo, justMade, held}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
 // Both offers send the user to the menu entry that loads a register file, where the menu bar
