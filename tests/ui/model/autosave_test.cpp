@@ -241,7 +241,8 @@ TEST_F(AutoSaveTest, TheWindowsOwnAutosaveOfItsOpenFileIsNoOutsideChange) {
     ProblemCollection& coll = OpenCollection();
     const std::size_t nBefore = m_pPrompt->History().size();
     // The run's next autosave, of a run for every key.
-    ASSERT_TRUE(WriteAutoSaveSet(*CurrentProblem(), m_paths, TAutoSaveRequest{TBruteForceMode::Off, true}));
+    CurrentProblem()->m_nOptions |= OPT_ALLSOLUTIONS;
+    ASSERT_TRUE(WriteAutoSaveSet(*CurrentProblem(), m_paths));
     ASSERT_EQ(ReadAll(m_paths.Problem()).rfind("1 #3 AllSolutions\n", 0), 0u);
     EXPECT_FALSE(CheckOpenFileForOutsideChange());
     EXPECT_TRUE(coll.FilesChangedOutside().empty());
