@@ -5,7 +5,8 @@
 #   DISPLAY=:N bash .ci/window_kept_change_renumbered.sh [build/release/ui/tarnwick]
 # At the next start Yes to the offer does not put the kept change onto the problem that now has its
 # number: the window asks first (its own box, under the window manager), Enter keeps both, and
-# Ctrl+S writes the other program's problem 1 whole with the kept one beside it.
+# Ctrl+S (Yes to its question about the file changed since) writes the other program's problem 1
+# whole with the kept one beside it.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
@@ -69,11 +70,12 @@ cmp -s kept.cp "$work/outside.cp" || fail "the question came after the file was 
 xdotool windowactivate --sync "$box" key Return
 main=$(wait_window "Tarnwick - kept.cp" 200) || fail "the kept change did not open on kept.cp"
 xdotool windowactivate --sync "$main" key ctrl+s
+save=$(wait_window "^Question$" 100) || fail "Ctrl+S did not ask about the file changed since the signal"
+xdotool windowactivate --sync "$save" key y
 for ((i = 0; i < 50; ++i)); do grep -q "FEN: 5k2/8/5K2/8/8/8/8/1R6" kept.cp && break; sleep 0.1; done
 grep -q "FEN: 5k2/8/5K2/8/8/8/8/1R6" kept.cp || fail "Ctrl+S did not write the kept change"
 grep -Pzq '\n1 #2\n\{\n\tDescription: Second\n\tFEN: k7/8/2K5/8/8/8/8/6R1\n' kept.cp ||
   fail "the other program's problem 1 is not in the file as it left it"
-xdotool search --name "^Question$" >/dev/null 2>&1 && fail "Ctrl+S asked about a file it loses nothing of"
 end_by_term
 ls SavedTmpRegisterData/Unsaved-*.cp >/dev/null 2>&1 && fail "SIGTERM after the save kept a set"
 echo "window kept change, renumbered outside: asked, both kept and saved"

@@ -344,7 +344,8 @@ void TWindowKeptChangesTest::TheWindowsOwnProblemOfNoFileIsOfferedAsSuch() {
 // Problem 3 changed in the window (its bishop taken off), SIGTERM; another program then deletes
 // problem 3 and renumbers 4 as 3. At the next start the kept change does not go onto the problem
 // that now has its number: the question names both, Yes keeps both (the kept one a new problem),
-// and Ctrl+S writes the file with the other program's problem 3 whole beside it, asking nothing.
+// and Ctrl+S (Yes to its question about the file changed since) writes the other program's
+// problem 3 whole beside it.
 void TWindowKeptChangesTest::AChangedProblemDoesNotReplaceTheOneThatNowHasItsNumber() {
     QVERIFY(m_pWindow->Model().GoToProblem(3, true, true));
     m_pWindow->RunCommand(kCmdPositionSetting);
@@ -375,9 +376,10 @@ void TWindowKeptChangesTest::AChangedProblemDoesNotReplaceTheOneThatNowHasItsNum
     QCOMPARE(OpenCollection().Find(3)->m_sDescription, std::wstring(L"pr14: en passant in the solution"));
     QVERIFY(IsCurrentProblemModified());
 
-    const std::size_t nBefore = Prompts();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
     QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(Prompts(), nBefore);
+    QVERIFY2(LastPrompt().m_sText.find(L"has changed since the window's unsaved changes were kept") != std::wstring::npos,
+             platform::WideToUtf8(LastPrompt().m_sText).c_str());
     const QByteArray sSaved = SampleBytes();
     QVERIFY(sSaved.contains("\n3 #2\n{\n\tDescription: pr14: en passant in the solution\n\tFEN: 5r2/2P1p3/1K1k2N1/"));
     QVERIFY(sSaved.contains("Description: cp24: quiet queen move\n\tFEN: 8/8/8/8/8/p1K3Q1/5P2/1k6\n"));

@@ -256,10 +256,9 @@ TEST_F(UnsavedRecoveryTest, NothingIsKeptOrOpenedThatTheUserDidNotLeaveUnsaved) 
 }
 
 // What the file held when the changes were kept decides whether the save after they are opened
-// again asks: only a whole set's file that is not that file any more (other bytes, or there again
-// after it was gone) is asked about; the same bytes under a new time are the same file. A changed
-// problem found again by its text went on the file as it is now: the save asks nothing and keeps
-// what the other program wrote.
+// again asks: only a file that is not that file any more (other bytes, or there again after it
+// was gone) is asked about; the same bytes under a new time are the same file. Yes then keeps
+// what the other program wrote beside the change.
 TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItWas) {
     const std::string sEdited = "UTF-8\n" + std::string(kTwoProblems) + "\n9 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
     const struct {
@@ -278,7 +277,7 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
              std::filesystem::last_write_time(f, std::filesystem::last_write_time(f) + std::chrono::hours(1));
          },
          false},
-        {"a problem added outside", false, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, false,
+        {"a problem added outside", false, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true,
          "\n9 #1\n"},
         {"one byte changed, same size", false,
          [](const std::filesystem::path& f) {
@@ -286,12 +285,13 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
              s[s.find("#3") + 1] = '4';
              std::ofstream(f, std::ios::binary | std::ios::trunc) << s;
          },
-         false, "\n2 #4\n"},
+         true, "\n2 #4\n"},
         {"gone at the signal, there again", true, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true},
         {"gone at the signal, still gone", true, [](const std::filesystem::path&) {}, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.m_szCase);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
         m_pModel = std::make_unique<TWindowModel>();
         m_pModel->Install();
         m_pModel->SetAutoSaveBase(m_dir);
@@ -319,12 +319,14 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
         if (r.m_bAsks) {
             EXPECT_EQ(eSaved, TSaveResult::Cancelled);
             EXPECT_EQ(FileText(file), sMeanwhile) << "No wrote the file";
+            m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+            ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
         } else {
             EXPECT_EQ(eSaved, TSaveResult::Saved);
-            EXPECT_NE(FileText(file).find("FEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos);
-            if (r.m_szKeptOutside) {
-                EXPECT_NE(FileText(file).find(r.m_szKeptOutside), std::string::npos) << FileText(file);
-            }
+        }
+        EXPECT_NE(FileText(file).find("FEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos);
+        if (r.m_szKeptOutside) {
+            EXPECT_NE(FileText(file).find(r.m_szKeptOutside), std::string::npos) << FileText(file);
         }
     }
 }
@@ -407,6 +409,7 @@ TEST_F(UnsavedRecoveryTest, AKeptChangeFindsItsProblemByItsTextWhateverNumberItH
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.m_szCase);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
         m_pModel = std::make_unique<TWindowModel>();
         m_pModel->Install();
         m_pModel->SetAutoSaveBase(m_dir);
@@ -440,11 +443,10 @@ TEST_F(UnsavedRecoveryTest, AKeptChangeFindsItsProblemByItsTextWhateverNumberItH
         EXPECT_TRUE(IsCurrentProblemModified());
         EXPECT_EQ(WindowState().m_bCurrentIsNew, r.m_bNew);
         EXPECT_FALSE(FindUnsavedSet(Folder()));
-        // A save writes the change and keeps what the other program wrote, without asking.
-        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-        const std::size_t nBeforeSave = m_pPrompt->History().size();
+        // A save (Yes to its question when the file changed since) writes the change and keeps what
+        // the other program wrote.
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
         ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
-        EXPECT_EQ(m_pPrompt->History().size(), nBeforeSave);
         const std::string sSaved = FileText(m_dir / "test.cp");
         EXPECT_NE(sSaved.find(std::string("FEN: ") + kKept), std::string::npos) << sSaved;
         for (const std::string& sKept : r.m_vKeptInWindow) EXPECT_NE(sSaved.find(sKept), std::string::npos) << sKept << "\n" << sSaved;
@@ -485,7 +487,8 @@ TEST_F(UnsavedRecoveryTest, ASetOfAnEarlierVersionGoesBackByNumberAndSaysSo) {
 
 // Two windows of one file ended by one logout, each with a change of problem 1: the first set opened
 // and saved changes the problem's text, so the second finds the problem changed outside too: it asks,
-// naming both, and Yes keeps both rather than undo what the first saved.
+// naming both, and Yes keeps both rather than undo what the first saved (each save asks first, and
+// Yes writes it).
 TEST_F(UnsavedRecoveryTest, TwoWindowsThatChangedOneProblemKeepBothChanges) {
     const auto keepChange = [&](int nShift, int nAsProcess) {
         Open(kTwoProblems);
@@ -505,7 +508,8 @@ TEST_F(UnsavedRecoveryTest, TwoWindowsThatChangedOneProblemKeepBothChanges) {
     };
     ASSERT_NO_FATAL_FAILURE(keepChange(1, 1));
     ASSERT_NO_FATAL_FAILURE(keepChange(-8, 0));
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    // Yes to each save's question: the file is not the one either change was kept on.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
     StartAgain(platform::TPromptAnswer::Yes);
     ASSERT_EQ(StartPlacement(), "1k3N2/1P6/1K6/8/8/8/8/8");
     ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);

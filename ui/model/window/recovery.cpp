@@ -213,10 +213,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
             CopyProblemToEditor();
         }
     }
-    // A change found again by its problem's text went on the file as the window has just read
-    // it: a save then replaces nothing the window did not read.
-    const bool bPutByText = !set.m_bWhole && !set.m_bNew && !set.m_sReadDigest.empty();
-    if (!bPutByText && NoteFilesChangedSinceKept(set))
+    if (NoteFilesChangedSinceKept(set))
         sNote += SelectLangText(L"\nPlik zmienił się od zachowania zmian: zapis zapyta, zanim go zastąpi.",
                                 L"\nThe file has changed since the changes were kept: a save asks before it replaces it.",
                                 L"\nФайл змінився відтоді, як зміни збережено: збереження запитає, перш ніж замінити його.");
