@@ -453,6 +453,28 @@ TEST_F(UnsavedRecoveryTest, AKeptChangeFindsItsProblemByItsTextWhateverNumberItH
     }
 }
 
+// What the recovery of a kept change says of its problem is said in each language, with no English
+// left in the other two.
+TEST_F(UnsavedRecoveryTest, TheKeptChangesWordsAreInEachLanguage) {
+    TUnsavedSet set;
+    set.m_sFile = L"kept.cp";
+    set.m_nCurrent = 3;
+    set.m_sName = L"#2 Third";
+    for (const int nLanguage : {kLanguageEnglish, kLanguagePolish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        for (const std::wstring& s : {KeptProblemConflictQuestion(set, 3, L"#2 Fourth", false),
+                                      KeptProblemConflictQuestion(set, 5, L"#2 Third", true), KeptByNumberNote(set, true),
+                                      KeptByNumberNote(set, false), KeptProblemMovedNote(set, 4), KeptProblemGoneNote(set),
+                                      KeptProblemBesideNote(set, 5), KeptProblemInPlaceNote(set, 5), ByNumberNote(set)}) {
+            EXPECT_FALSE(s.empty());
+            if (nLanguage == kLanguageEnglish) continue;
+            for (const wchar_t* sz : {L" the ", L" file", L" kept", L"Yes ", L"No "})
+                EXPECT_EQ(s.find(sz), std::wstring::npos) << platform::WideToUtf8(s);
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 // A set kept by an earlier version carries no text of its problem: it goes back on the problem of
 // its number, as it did, and both the question and the status say so.
 TEST_F(UnsavedRecoveryTest, ASetOfAnEarlierVersionGoesBackByNumberAndSaysSo) {
