@@ -148,8 +148,8 @@ std::string ReadKeys(const TUnsavedSet& set) {
     s += "ReadDigest=" + set.m_sReadDigest + "\n";
     // The ini holds a few kilobytes: a problem's text of more goes by its digest alone.
     if (set.m_osReadText && set.m_osReadText->size() <= kMaxKeptReadTextBytes)
-        s += "Read=\"" + EscapeLine(*set.m_osReadText) + "\"\n";
-    if (!set.m_sName.empty()) s += "Name=\"" + EscapeLine(platform::WideToUtf8(set.m_sName)) + "\"\n";
+        s += "Read=\"" + EscapeLine(platform::Utf8ToWide(*set.m_osReadText)) + "\"\n";
+    if (!set.m_sName.empty()) s += "Name=\"" + EscapeLine(set.m_sName) + "\"\n";
     return s;
 }
 
