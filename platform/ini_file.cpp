@@ -165,11 +165,16 @@ private:
     bool m_bAnsi = false;
 };
 
+// A settings file is read whole or not at all: a stop does not cut it (its few MiB at most take
+// moments), since the keys after the cut would read as their defaults. The caller looks at the
+// stop once the settings are read.
+bool NeverStop() noexcept { return false; }
+
 // A file larger than kMaxIniFileBytes, or a FIFO or device, is no settings file and reads as
 // absent (never waited for, never read without end); so is one whose text holds a zero byte.
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::string sBytes, sError;
-    if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return std::nullopt;
+    if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) return std::nullopt;
     if (IniFileText(sBytes).find('\0') != std::string::npos) return std::nullopt;
     return sBytes;
 }
@@ -193,7 +198,7 @@ bool HasLineBreak(std::wstring_view s) noexcept { return s.find_first_of(L"\r\n"
 std::string IniFileText(std::string sBytes) {
     const TUtf16Mark eMark = Utf16MarkOf(sBytes);
     if (eMark == TUtf16Mark::None) return sBytes;
-    return Utf16ToUtf8(std::string_view(sBytes).substr(2), eMark == TUtf16Mark::Little);
+    return Utf16ToUtf8(std::string_view(sBytes).substr(2), eMark == TUtf16Mark::Little, false);
 }
 
 int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept {
@@ -278,7 +283,7 @@ TIniFileFault FindIniFileFault(const fs::path& path, std::string* psText) {
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) return TIniFileFault::None;
     std::string sBytes, sError;
-    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) {
+    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) {
         if (IniFileText(std::move(sBytes)).find('\0') == std::string::npos) return TIniFileFault::None;
         if (psText != nullptr) *psText = kIniZeroByteReason;
         return TIniFileFault::ZeroByte;

@@ -33,7 +33,7 @@ std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
     return std::nullopt;
 }
 
-std::string Utf16ToUtf8(std::string_view s, bool bLittle) {
+std::string Utf16ToUtf8(std::string_view s, bool bLittle, bool bAskStop) {
     const auto unit = [&](std::size_t i) {
         const auto lo = static_cast<unsigned char>(s[2 * i + (bLittle ? 0 : 1)]);
         const auto hi = static_cast<unsigned char>(s[2 * i + (bLittle ? 1 : 0)]);
@@ -43,7 +43,7 @@ std::string Utf16ToUtf8(std::string_view s, bool bLittle) {
     sOut.reserve(s.size() / 2);
     const std::size_t nUnits = s.size() / 2;
     for (std::size_t i = 0; i < nUnits; ++i) {
-        if ((i & 0xFFFFF) == 0xFFFFF && IsReadStopRequested()) throw std::string("reading was stopped");
+        if (bAskStop && (i & 0xFFFFF) == 0xFFFFF && IsReadStopRequested()) throw std::string("reading was stopped");
         std::uint32_t c = unit(i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnits) {
             if (const std::uint32_t d = unit(i + 1); d >= 0xDC00 && d <= 0xDFFF) {

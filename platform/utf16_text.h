@@ -24,9 +24,10 @@ enum class TUtf16Mark : std::uint8_t { None, Little, Big };
 // The UTF-8 form of UTF-16 text (no mark) whose bytes come in the order bLittle says; an odd last
 // byte is no part of a character and is not read. Half a character (a surrogate without its other
 // half) is written as the three bytes its code would have in UTF-8: that is not UTF-8, so a reader
-// can name the text that holds it. A long text asks the read stop (IsReadStopRequested) as it goes
-// and throws the narrow string "reading was stopped" when it is raised.
-[[nodiscard]] std::string Utf16ToUtf8(std::string_view sUtf16, bool bLittle);
+// can name the text that holds it. With bAskStop a long text asks the read stop
+// (IsReadStopRequested) as it goes and throws the narrow string "reading was stopped" when it is
+// raised (a settings file, read whole or not at all, is not asked).
+[[nodiscard]] std::string Utf16ToUtf8(std::string_view sUtf16, bool bLittle, bool bAskStop = true);
 // The UTF-16 form (no mark) of UTF-8 text; nothing when the text is not UTF-8.
 [[nodiscard]] std::optional<std::string> Utf8ToUtf16(std::string_view sUtf8, bool bLittle);
 

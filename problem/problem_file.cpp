@@ -1722,6 +1722,15 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     return s;
 }
 
+std::string ProblemTextWithoutNumber(const TChessProblem& P) {
+    std::string s = ProblemToFileText(P, true);
+    // "\n<number> ..." : the digits after the first line break go.
+    std::size_t nEnd = 1;
+    if (nEnd < s.size() && s[nEnd] == '-') ++nEnd;
+    while (nEnd < s.size() && s[nEnd] >= '0' && s[nEnd] <= '9') ++nEnd;
+    return s.erase(1, nEnd - 1);
+}
+
 namespace {
 
 // The head clauses kept with the unread problems, as lines to write after the "UTF-8" line. A

@@ -20,11 +20,14 @@ int RunPerft(std::span<const std::string_view> aArgs) {
     std::optional<std::string> osFen;  // given, empty or not: an empty FEN is refused as every bad FEN is
     long long nDepth = -1;
     bool bDivide = false;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--divide")
+        if (!bOperands && s == "--")
+            bOperands = true;
+        else if (!bOperands && s == "--divide")
             bDivide = true;
-        else if (s.starts_with("--") || (osFen && nDepth >= 0))
+        else if ((!bOperands && s.starts_with("--")) || (osFen && nDepth >= 0))
             // A word the command does not take is named (a FEN never starts with "--", a depth is a number).
             throw TUsageError{"unknown argument " + std::string(s) + " (perft takes a FEN, a depth and --divide)"};
         else if (!osFen)

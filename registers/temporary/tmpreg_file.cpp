@@ -293,14 +293,18 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
 }  // namespace
 
 namespace {
-// The CRC-64 of sp in steps of a few MiB, each told to fnSummed (the bytes summed, of all).
-std::uint64_t Crc64Told(std::span<const std::uint8_t> sp, const TStepProgress& fnSummed) {
-    if (!fnSummed) return Crc64(sp);
+// The CRC-64 of sp in steps of a few MiB (a few milliseconds each), each told to fnSummed (the
+// bytes summed, of all). fnStop, when given, is asked before each step: a file of gigabytes takes
+// seconds, and a stop ends the check (TRegisterFileError, "reading was stopped").
+std::uint64_t Crc64Told(std::span<const std::uint8_t> sp, const TStepProgress& fnSummed,
+                        const std::function<bool()>& fnStop = {}) {
+    if (!fnSummed && !fnStop) return Crc64(sp);
     constexpr std::size_t kStep = std::size_t{4} << 20;
     std::uint64_t nCrc = 0;
     for (std::size_t nAt = 0; nAt < sp.size(); nAt += kStep) {
+        if (fnStop && fnStop()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
         nCrc = Crc64(sp.subspan(nAt, std::min(kStep, sp.size() - nAt)), nCrc);
-        fnSummed(std::min(nAt + kStep, sp.size()), sp.size());
+        if (fnSummed) fnSummed(std::min(nAt + kStep, sp.size()), sp.size());
     }
     return nCrc;
 }
@@ -493,8 +497,8 @@ std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& a
         std::uint64_t nStored = 0;
         for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
         const auto fnSummed = [&](std::uint64_t nDone, std::uint64_t) { fnChecked(nDone, 2 * aData.size()); };
-        if (Crc64Told(std::span(aData.data(), aData.size() - 8), fnChecked ? TStepProgress(fnSummed) : TStepProgress{}) !=
-            nStored)
+        if (Crc64Told(std::span(aData.data(), aData.size() - 8), fnChecked ? TStepProgress(fnSummed) : TStepProgress{},
+                      fnStop) != nStored)
             throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
         nPos = kTmpRegItemBytes;
         nEnd = aData.size() - kTrailerBytes;

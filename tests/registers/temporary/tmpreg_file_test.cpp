@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "registers/temporary/tmpreg_records.h"
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 #include "register_test_support.h"
@@ -601,6 +602,32 @@ TEST_F(TmpRegFile, AStopWhileALoadCompactsItsClaimsEndsIt) {
     EXPECT_GT(stopped.StorageBytes(), nCompacted);
     (void)stopped.CompactClaims();
     EXPECT_EQ(stopped.StorageBytes(), nCompacted);
+}
+
+// The check of a checked file sums every byte before its records are read, which of a file of
+// hundreds of MB takes most of a second: the stop is asked between its steps of a few MiB, and a
+// stop there ends the load before the check has summed the file (it once ran the whole sum first).
+TEST_F(TmpRegFile, AStopWhileALoadChecksItsFileEndsTheCheck) {
+    const auto aBoards = test::DistinctBoards(150'000, 29);  // 10 MB: three steps of the check
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    const TBytes aFile = Framed(SaveToBytes(reg, 7));
+    std::uint64_t nChecked = 0;
+    std::uint32_t nAsks = 0;
+    bool bLead = false;
+    TBytes aData = aFile;
+    try {
+        (void)tmpreg::ParseRegisterBytes(
+            aData, ~0ull, {}, [&] { return ++nAsks >= 2; }, bLead,
+            [&](std::uint64_t nDone, std::uint64_t) { nChecked = std::max(nChecked, nDone); });
+        ADD_FAILURE() << "the stopped load was taken whole";
+    } catch (const TRegisterFileError& e) {
+        EXPECT_EQ(e.Detail(), "reading was stopped");
+    }
+    EXPECT_LT(nChecked, aFile.size()) << "the check summed the whole file before the stop was asked";
+    // Not stopped, the same file loads whole.
+    aData = aFile;
+    EXPECT_EQ(tmpreg::ParseRegisterBytes(aData, ~0ull, {}, [] { return false; }, bLead).size(), aBoards.size());
+    EXPECT_TRUE(bLead);
 }
 
 // A register loaded from a file and saved again writes back what it read: the main store's
