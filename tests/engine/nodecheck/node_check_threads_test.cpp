@@ -66,9 +66,6 @@ TEST(NodeCheck, WorkersSharedBetweenThePassesKeepToTheirPass) {
             TRootHistory history;
             std::string sError;
             ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
-            // The problem runs the threads of the run, as a run sets it (made without a run it
-            // counts the machine's cores, which would cap the run's levels by them).
-            problem.SetThreadCount(8);
             TSolveRequest request;
             request.m_nThreads = 8;
             request.m_bAllSolutions = bAll;

@@ -30,14 +30,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A White-to-move node two plies below the root, in the stack slot a spawner copies it from. The
-// problem runs three threads, the budget of the node's thread, as a run sets it (a problem made
-// without a run counts the machine's cores, which would cap the split by them).
+// A White-to-move node two plies below the root, in the stack slot a spawner copies it from.
 struct TSplitNode {
     explicit TSplitNode(const char* szFen, int nMoves) {
         InstallSearchEngine();
         pProblem = std::make_unique<TChessProblem>();
-        pProblem->SetThreadCount(3);
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
         TChessboard& root = *pProblem->GetPosition();
