@@ -132,11 +132,6 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     // removes the temporary file of the target).
     const auto fnSayStopped = []() -> int { EndStopped("register"); };
     if (bCut) AllowCutsAsked(target);
-    // A damaged OUT is said before IN is read, not after.
-    SetStopActivity("reading " + sFile);
-    if (!bCut && RefusedAsDamaged(sFile, "--cut", "copy", fnStopped)) return kExitFailed;
-    if (fnStopped()) return fnSayStopped();
-    SetStopActivity("loading " + sFrom);
     if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
     SetStopActivity("writing " + sFile);

@@ -114,8 +114,14 @@ bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemF
     options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
     if (options.m_bCut) AllowCutsAsked(*options.m_pSaveTarget);
     // Said before the solve, as the other refusals are: the solve's register would only be
-    // thrown away at its end.
-    if (!options.m_bCut && RefusedAsDamaged(options.m_sSave, "--register-cut", "save")) return false;
+    // thrown away at its end. A stop ends the reading of a large file as it ends any.
+    if (!options.m_bCut) {
+        SetStopActivity("reading " + options.m_sSave);
+        const auto fnStopped = [] { return StopSignalCaught() != 0; };
+        if (RefusedAsDamaged(options.m_sSave, "--register-cut", "save", fnStopped)) return false;
+        if (fnStopped()) EndStopped("solve");
+        SetStopActivity("running solve");
+    }
     return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
 }
 

@@ -56,8 +56,8 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
 // file there that no load takes is refused now too, unless --register-cut asks for its
 // replacement (RefusedAsDamaged).
 [[nodiscard]] bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile);
-// Before the work whose register would replace sFile: true after the error that sFile was left as
-// it was when it is a register file no load takes (damaged or cut short), which only sCutFlag
+// Before the solve whose register would replace sFile: true after the error that sFile was left
+// as it was when it is a register file no load takes (damaged or cut short), which only sCutFlag
 // replaces. fnStop ends the reading of the file (then nothing is said: the save judges it again).
 [[nodiscard]] bool RefusedAsDamaged(const std::string& sFile, std::string_view sCutFlag, std::string_view sWhat,
                                     const std::function<bool()>& fnStop = {});

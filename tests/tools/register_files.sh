@@ -98,7 +98,7 @@ printf 'x\n' >p.cp
 expect 2 solve p.cp --register-save x.tmpReg
 # A register file no load takes (one bit changed under its check, or cut to two thirds) is left
 # byte for byte by a solve's save and by a copy, with an error that names it, said before the
-# solve or the read of the copy's source; the cut option replaces it, saying so.
+# solve; the cut option replaces it, saying so.
 cp first.tmpReg damaged.tmpReg
 size=$(wc -c <damaged.tmpReg)
 printf '\001' | dd of=damaged.tmpReg bs=1 seek=$((size - 30)) conv=notrunc 2>/dev/null
@@ -115,7 +115,7 @@ for file in damaged.tmpReg short.tmpReg; do
         cmp -s "$file" damaged.orig || fail "the damaged file was replaced: $args"
         grep -q "^error: $file was left as it was: it is damaged, no load takes it (.*) (--.*cut lets the .* replace it)\$" err ||
             fail "the damaged file's refusal is not said: $args"
-        [ -s out ] && fail "the refusal came after the work: $args"
+        [ "$1" = solve ] && [ -s out ] && fail "the refusal came after the solve: $args"
     done
 done
 expect 0 solve --fen "$fen" --mate 5 --register-save damaged.tmpReg --register-cut
