@@ -1,10 +1,7 @@
 #pragma once
 // Whole-file reading with limits, and writing a file so that readers never see half of it.
-//
-// File names travel through the program as wide text; on this platform a name is a string of
-// bytes that need not be UTF-8. PathFromBytes keeps every byte: a byte that is not part of a
-// UTF-8 sequence becomes one of U+DC80..U+DCFF (a lone low surrogate, which no valid text
-// holds), and PathBytes turns them back, so any name the system gives can be opened again.
+// File names travel through the program as wide text (platform/path_text.h turns them into
+// paths and back).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnwick::platform {
+#include "platform/path_text.h"
 
-[[nodiscard]] std::wstring PathFromBytes(std::string_view sBytes);
-[[nodiscard]] std::string PathBytes(std::wstring_view sName);
-[[nodiscard]] std::filesystem::path PathOf(std::wstring_view sName);
+namespace tarnwick::platform {
 
 struct TReadLimits {
     std::size_t m_nMaxBytes = std::size_t(256) << 20;    // the whole file

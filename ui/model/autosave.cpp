@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/file_write.h"
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -41,7 +42,7 @@ bool RenameWithRetry(const std::filesystem::path& from, const std::filesystem::p
 }
 
 std::wstring ThisProgramFile() {
-    return platform::GetProcessModuleName(platform::GetCurrentProcessId()).wstring();
+    return platform::PathWide(platform::GetProcessModuleName(platform::GetCurrentProcessId()));
 }
 
 }  // namespace
@@ -114,7 +115,7 @@ void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths,
 bool IsAutoSaveOwnerAlive(std::uint32_t nProcessId, const std::wstring& sProgramFile) {
     if (nProcessId == 0 || nProcessId == platform::GetCurrentProcessId()) return false;
     if (!platform::IsProcessAlive(nProcessId)) return false;
-    return platform::GetProcessModuleName(nProcessId).wstring() == sProgramFile;
+    return platform::PathWide(platform::GetProcessModuleName(nProcessId)) == sProgramFile;
 }
 
 TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths) {
@@ -152,7 +153,7 @@ std::wstring MenuPathOf(std::uint16_t nCommand) {
 bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer, const std::wstring* pInPlaceOf) {
     if (eOffer == TRecoveryOffer::None) return false;
     const std::wstring sStart =
-        TextWith(TText::RecoveryClosedForcibly, {paths.Register().wstring(), MenuPathOf(kCmdLoadTmpReg)});
+        TextWith(TText::RecoveryClosedForcibly, {platform::PathWide(paths.Register()), MenuPathOf(kCmdLoadTmpReg)});
     if (eOffer == TRecoveryOffer::Information) {
         platform::AskUser(sStart + Text(TText::RecoveryDeleteNote),
                           Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);

@@ -6,6 +6,7 @@
 
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/text_utils.h"
@@ -17,14 +18,20 @@ namespace {
 constexpr std::wstring_view kSection = L"Unsaved";
 constexpr std::string_view kPrefix = "Unsaved-";
 
-// A path may hold any character but the ini's line ends: those are written as escapes.
-std::string EscapeLine(const std::string& s) {
+// A path may hold any character but the ini's line ends: those are written as escapes, and so
+// is each byte of a name that is no UTF-8 ("\\xE9"), which the ini's text could not keep.
+std::string EscapeLine(const std::wstring& sName) {
     std::string out;
-    for (const char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+    for (const wchar_t w : sName) {
+        const std::string sByte = platform::PathBytes(std::wstring_view(&w, 1));
+        if (sByte.size() == 1 && static_cast<unsigned char>(sByte[0]) >= 0x80) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(sByte[0]);
+            out += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+        } else if (w == L'\\') out += "\\\\";
+        else if (w == L'\n') out += "\\n";
+        else if (w == L'\r') out += "\\r";
+        else out += sByte;
     }
     return out;
 }
@@ -37,6 +44,15 @@ std::wstring UnescapeLine(const std::wstring& s) {
             continue;
         }
         const wchar_t c = s[++i];
+        const auto hex = [&s](std::size_t j) {
+            const wchar_t h = j < s.size() ? s[j] : L' ';
+            return h >= L'0' && h <= L'9' ? int(h - L'0') : h >= L'A' && h <= L'F' ? int(h - L'A' + 10) : -1;
+        };
+        if (c == L'x' && hex(i + 1) >= 0 && hex(i + 2) >= 0) {
+            out += platform::PathFromBytes(std::string(1, char(hex(i + 1) * 16 + hex(i + 2))));
+            i += 2;
+            continue;
+        }
         out += c == L'n' ? L'\n' : c == L'r' ? L'\r' : c;
     }
     return out;
@@ -49,7 +65,7 @@ std::wstring InWorkingFolderOf(const std::filesystem::path& ini, const std::wstr
     if (sName.empty() || !platform::PathOf(sName).is_relative() || !folder.is_absolute()) return sName;
     std::error_code ec;
     if (folder == std::filesystem::current_path(ec)) return sName;
-    return platform::PathFromBytes((folder / platform::PathOf(sName)).string());
+    return platform::PathWide(folder / platform::PathOf(sName));
 }
 
 // A 64-bit value of the ini (a size, a time); nDefault when missing or not a number.
@@ -70,7 +86,7 @@ std::string SeenKeys(const std::vector<TKeptFileState>& vFiles) {
     for (std::size_t i = 0; i < vFiles.size(); ++i) {
         const TKeptFileState& f = vFiles[i];
         const std::string n = "Seen" + std::to_string(i);
-        s += n + "=\"" + EscapeLine(platform::WideToUtf8(f.m_sName)) + "\"\n" + n + "Exists=" + (f.m_bExists ? "1" : "0") +
+        s += n + "=\"" + EscapeLine(f.m_sName) + "\"\n" + n + "Exists=" + (f.m_bExists ? "1" : "0") +
              "\n" + n + "Size=" + std::to_string(f.m_nSize) + "\n" + n + "Time=" + std::to_string(f.m_nModifiedNs) + "\n" + n +
              "Digest=" + f.m_sDigest + "\n" + n + "Changed=" + (f.m_bChangedOutside ? "1" : "0") + "\n";
     }
@@ -167,7 +183,7 @@ bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set
     std::filesystem::path path = UnsavedSetProblemsOfThisProcess(folder);
     if (!platform::WriteFileReplacing(path, sText, sError)) return false;
     // A value in quotes keeps its blanks at either end.
-    std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(platform::WideToUtf8(set.m_sFile)) + "\"\nProblems=" +
+    std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(set.m_sFile) + "\"\nProblems=" +
                        std::to_string(set.m_nProblems) + "\nChanged=" + std::to_string(set.m_nChanged) +
                        "\nCurrent=" + std::to_string(set.m_nCurrent) + "\nWhole=" + (set.m_bWhole ? "1" : "0") +
                        "\nNew=" + (set.m_bNew ? "1" : "0") +
@@ -175,7 +191,7 @@ bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set
     // A file named relative to the working folder: a start in another folder (a set in the user's
     // data folder is found from any) takes it from this one.
     std::filesystem::path working = std::filesystem::current_path(ec);
-    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::WideToUtf8(platform::PathFromBytes(working.string()))) + "\"\n";
+    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::PathWide(working)) + "\"\n";
     if (set.m_ovFiles) sIni += SeenKeys(*set.m_ovFiles);
     if (!set.m_mapPositions.empty()) sIni += "Positions=" + PositionsValue(set.m_mapPositions) + "\n";
     if (platform::WriteFileReplacing(path.replace_extension(".ini"), sIni, sError)) return true;
@@ -338,7 +354,7 @@ std::wstring WholeSetOpenedText(const TUnsavedSet& set) {
 }  // namespace
 
 std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf) {
-    const std::wstring sKept = set.m_problems.wstring();
+    const std::wstring sKept = platform::PathWide(set.m_problems);
     const std::wstring sHead = SelectLangText(
         L"Program został ostatnio zamknięty sygnałem systemu (wylogowanie, zatrzymanie usługi), bez pytania o "
         L"niezapisane zmiany.\n\n",
@@ -431,7 +447,7 @@ std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesy
         return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine,
                               L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine,
                               L"Не вдалося відкрити незбережені зміни, збережені під час закриття сигналом" + sWhyLine);
-    const std::wstring sKept = platform::PathFromBytes(kept.string());
+    const std::wstring sKept = platform::PathWide(kept);
     return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine +
                               L"\n\nZostają w pliku\n" + sKept + L"\ni nie będą już proponowane.",
                           L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine +

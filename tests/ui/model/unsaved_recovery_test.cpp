@@ -16,6 +16,8 @@
 #include <iterator>
 
 #include "model_fixture.h"
+#include "platform/path_text.h"
+#include "platform/text.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -480,6 +482,26 @@ TEST_F(UnsavedRecoveryTest, AFileNamedInAnotherWorkingFolderIsThatFolders) {
     EXPECT_EQ(there->m_sFile, File());
     ASSERT_TRUE(there->m_ovFiles && there->m_ovFiles->size() == 1u);
     EXPECT_EQ(there->m_ovFiles->front().m_sName, File());
+}
+
+// The set names its file as the system does: letters outside ASCII, a byte that is no UTF-8, a
+// backslash and a line end in the name all come back as the same bytes.
+TEST_F(UnsavedRecoveryTest, TheSetKeepsTheFilesNameByteForByte) {
+    for (const std::string& sName : {std::string("zada\xC5\x84/\xD0\xB7\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD1\x96/a.cp"),
+                                     std::string("zadania_\xE9.cp"), std::string("a\\x41\\\xE9\nb.cp")}) {
+        SCOPED_TRACE(platform::PrintableText(sName));
+        TUnsavedSet kept;
+        kept.m_sFile = platform::PathWide(m_dir / platform::PathOfUtf8(sName));
+        kept.m_ovFiles = std::vector<TKeptFileState>{KeptFileStateOf(kept.m_sFile, false)};
+        std::string sError;
+        ASSERT_TRUE(WriteUnsavedSet(Folder(), kept, "UTF-8\n", sError)) << sError;
+        const std::optional<TUnsavedSet> back = FindUnsavedSet(Folder());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(platform::PathBytes(back->m_sFile), platform::PathBytes(kept.m_sFile));
+        ASSERT_TRUE(back->m_ovFiles && back->m_ovFiles->size() == 1u);
+        EXPECT_EQ(platform::PathBytes(back->m_ovFiles->front().m_sName), platform::PathBytes(kept.m_sFile));
+        RemoveUnsavedSet(*back);
+    }
 }
 
 // A set that does not read (here larger than any problem file may be) is said once with where

@@ -7,6 +7,7 @@
 
 #include "core/fen.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/text.h"
 #include "problem/problem_file.h"
 #include "problem/problem_file_data.h"
@@ -169,7 +170,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
     if (!set.m_bWhole) {
         TProblemMap kept;
         try {
-            ReadProblemFile(set.m_problems.wstring(), kept, false, false);
+            ReadProblemFile(platform::PathWide(set.m_problems), kept, false, false);
         } catch (...) {
             return notOpened(ReadFailureText());
         }
@@ -187,7 +188,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
                                    L"\nФайлу більше немає: збереження створить його знову зі збереженими проблемами.");
     } else {
         // The kept problems are the file's problems, unsaved: a save writes them all.
-        const std::wstring sKept = set.m_problems.wstring();
+        const std::wstring sKept = platform::PathWide(set.m_problems);
         OpenProblemFile(&sKept, false);
         if (coll.Path() != sKept) {
             if (m_reads.WasStopped()) return false;
@@ -229,7 +230,7 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         // No file to put the change on: the kept problem alone, under the file's name when there is
         // none of that name (a save makes it again), without a name when one is there that did not
         // read (a save asks for a name rather than replace what it could not read).
-        const std::wstring sKept = set.m_problems.wstring();
+        const std::wstring sKept = platform::PathWide(set.m_problems);
         OpenProblemFile(&sKept, false);
         if (coll.Path() != sKept) return m_reads.WasStopped() ? TOpenedChange::Stopped : TOpenedChange::FileUnread;
         {
