@@ -1921,6 +1921,7 @@ void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request,
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
     root.m_nThreadCount = std::int16_t(std::clamp(request.m_nThreads, 1, 32767));
+    problem.Run().m_nLevelThreadCap = std::max(0, request.m_nLevelThreadCap);
     const TFirstMoveThreadsOutcome run =
         SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     outcome.m_eCompletion = run.m_eCompletion;
