@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
+#include "platform/own_writes.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/prompt.h"
@@ -158,7 +159,10 @@ std::vector<std::wstring> ProblemCollection::FilesChangedOutside() const {
         // A file that is gone loses nothing when it is written again.
         if (!now.m_identity.m_bExists) continue;
         const auto it = m_mapKnown.find(sName);
-        if (it == m_mapKnown.end() || it->second != now) v.push_back(sName);
+        // The program's own write (the autosave of a resumed analysis) is no other program's.
+        if ((it == m_mapKnown.end() || it->second != now) &&
+            platform::OwnWriteOf(platform::PathOf(sName), now) != platform::TOwnWrite::Done)
+            v.push_back(sName);
     }
     return v;
 }
@@ -202,7 +206,14 @@ void ProblemCollection::StopWatching() noexcept { m_watch.Stop(); }
 bool ProblemCollection::PollOutsideChange() {
     if (!m_watch.IsActive() || !m_watch.HasFired()) return false;
     const std::uint64_t nTime = tarnwick::GetFileWriteTime(m_sPath);
-    const bool bChanged = nTime != m_nFileTime;
+    bool bChanged = nTime != m_nFileTime;
+    if (bChanged) {
+        // A write of the program's own: none while it goes on (looked at again at the next poll),
+        // none once it is done.
+        const platform::TOwnWrite eOwn = platform::OwnWriteOf(platform::PathOf(m_sPath), platform::StampOf(platform::PathOf(m_sPath)));
+        if (eOwn == platform::TOwnWrite::Writing) return false;
+        bChanged = eOwn != platform::TOwnWrite::Done;
+    }
     m_nFileTime = nTime;
     m_watch.Rearm();
     return bChanged;
@@ -859,6 +870,7 @@ TProblemSnapshot SnapshotOf(const TChessProblem& problem) {
     snap.m_SortIndications = problem.m_FileSortIndications;
     snap.m_setTags = problem.m_setTags;
     snap.m_FileData = TProblemFileData::Of(problem);
+    snap.m_sText = ProblemTextWithoutNumber(problem);
     return snap;
 }
 
