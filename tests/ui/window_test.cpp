@@ -1119,7 +1119,7 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QVERIFY(pMainMenu);
     QAction* pAnimate = nullptr;
     for (QAction* pAction : pMainMenu->actions())
-        if (pAction->text() == QStringLiteral("Animate main variant (move by move)")) pAnimate = pAction;
+        if (pAction->text() == QStringLiteral("&Animate main variant (move by move)")) pAnimate = pAction;
     QVERIFY(pAnimate && pAnimate->isEnabled());
     pAnimate->trigger();
     pMainMenu->close();
@@ -1135,7 +1135,7 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QVERIFY(pMainMenu);
     QAction* pRename = nullptr;
     for (QAction* pAction : pMainMenu->actions())
-        if (pAction->text() == QStringLiteral("Rename this variant...")) pRename = pAction;
+        if (pAction->text() == QStringLiteral("R&ename this variant...")) pRename = pAction;
     QVERIFY(pRename);
     QCOMPARE(pRename->isEnabled(), model.VariantToRename() != nullptr);
     pMainMenu->close();
