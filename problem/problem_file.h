@@ -89,6 +89,10 @@ struct TUnreadProblem {
     // file is read as it was (the read ones are written in UTF-8, which a file without the mark
     // is read in where its bytes are UTF-8).
     bool m_bCodePage = false;
+    // What ended its last line in the file ("\r\n", "\r", "\n", with the blanks before it; at the
+    // file's end all that followed, nothing for a file that ends with it): a save writes that
+    // again. None (more text followed on that line, or a text made by hand): a line feed.
+    std::optional<std::string> m_osLineEnd = std::nullopt;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
