@@ -182,10 +182,16 @@ std::wstring ReadErrorText(std::wstring_view sError, int nLanguage) {
         return translated(sError.substr(0, nWhen)) +
                (nLanguage == 0 ? L"\npodczas wczytywania pliku " : L"\nпід час завантаження файлу ") +
                std::wstring(sError.substr(nWhen + kWhen.size()));
-    // A file that cannot be opened: its name, then the reason in parentheses.
+    // A file that cannot be opened: its name, then the reason in parentheses (which may hold
+    // parentheses of its own: the step that failed, then the system's reason).
     constexpr std::wstring_view kOpening = L"Error opening file: ";
     if (sError.starts_with(kOpening) && sError.ends_with(L")")) {
-        if (const std::size_t nReason = sError.rfind(L" ("); nReason != std::wstring_view::npos && nReason > kOpening.size())
+        std::size_t nOpen = sError.size() - 1;
+        for (int nDepth = 0; nOpen > kOpening.size(); --nOpen) {
+            nDepth += sError[nOpen] == L')' ? 1 : sError[nOpen] == L'(' ? -1 : 0;
+            if (nDepth == 0) break;
+        }
+        if (const std::size_t nReason = nOpen - 1; sError[nOpen] == L'(' && sError[nReason] == L' ' && nReason > kOpening.size())
             return (nLanguage == 0 ? L"Błąd otwarcia pliku: " : L"Помилка відкриття файлу: ") +
                    std::wstring(sError.substr(kOpening.size(), nReason - kOpening.size())) + L" (" +
                    translated(sError.substr(nReason + 2, sError.size() - nReason - 3)) + L")";
