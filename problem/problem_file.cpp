@@ -1957,6 +1957,29 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const T
     }
 }
 
+namespace {
+
+// The new file's description, Polish, English and Ukrainian (this one ends in a blank, as the
+// template has always written it).
+constexpr std::wstring_view kNewFileHints[] = {
+    L"Kliknij, aby zmieni\u0107 opis problemu", L"Click here to change problem description",
+    L"\u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, \u0449\u043e\u0431 "
+    L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
+    L"\u043c\u0438 "};
+
+}  // namespace
+
+bool IsNewFileDescriptionHint(std::wstring_view sDescription) {
+    const auto trimmed = [](std::wstring_view s) {
+        while (!s.empty() && s.front() == L' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == L' ') s.remove_suffix(1);
+        return s;
+    };
+    for (const std::wstring_view sHint : kNewFileHints)
+        if (trimmed(sDescription) == trimmed(sHint)) return true;
+    return false;
+}
+
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     std::error_code ec;
     if (std::filesystem::exists(platform::PathOf(sName), ec)) {
@@ -1978,11 +2001,7 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
                 return false;
         }
     }
-    const std::wstring sDesc = SelectLangText(
-        L"\tDesc: Kliknij, aby zmieni\u0107 opis problemu\n", L"\tDesc: Click here to change problem description\n",
-        L"\tDesc: \u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, \u0449\u043e\u0431 "
-        L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
-        L"\u043c\u0438 \n");
+    const std::wstring sDesc = L"\tDesc: " + SelectLangText(kNewFileHints[0], kNewFileHints[1], kNewFileHints[2]) + L"\n";
     const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
     bool bOk = true;
     for (const std::wstring& sFile : CommentFormatFilesToWrite(sName)) {

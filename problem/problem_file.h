@@ -217,6 +217,9 @@ void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
 // The template of a new file: mode 0 only when the file does not exist, 1 asks before
 // replacing an existing one, other modes always write. True when every file was written.
 bool CreateNewProblemFile(const std::wstring& sName, int nMode);
+// The description is the template's hint ("Click here to change problem description") in one of
+// the three languages: no text of the user's, which an edit replaces rather than extends.
+[[nodiscard]] bool IsNewFileDescriptionHint(std::wstring_view sDescription);
 
 // "//#TAGS\n" and "//#" + tag + "\n" per tag; empty without tags.
 [[nodiscard]] std::wstring TagsToText(const TChessProblem& P);

@@ -36,6 +36,9 @@
 #include <set>
 
 #include "platform/system_info.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "problem/problem_file.h"
 #include "problem/theme_tags.h"
 #include "tables/generator.h"
 #include "ui/model/board_geometry.h"
@@ -112,6 +115,8 @@ private slots:
     void APanelClickKeepsTheSizeTheUserGave();
     void APanelClickComesBackToTheLastUserSize();
     void AProblemCannotBeChangedDuringARegressionRun();
+    void TheNewFilesHintIsReplacedByWhatIsTyped_data() { Languages(); }
+    void TheNewFilesHintIsReplacedByWhatIsTyped();
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
     void TheOpenReportShowsControlBytesAsTheCommandLine_data() { Languages(); }
     void TheOpenReportShowsControlBytesAsTheCommandLine();
@@ -879,6 +884,50 @@ void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
     QVERIFY(!IsCurrentProblemModified());
     QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
     QCOMPARE(FileBytes(Dir() / "regress.cp"), sBefore);
+}
+
+// A new file's description is the hint "Click here to change problem description" (in the language
+// the file was made in): a click anywhere on it starts the edit with the hint selected, so that
+// what the user types replaces it. A description of the user's is not selected: typing adds to it.
+void TRealDisplayTest::TheNewFilesHintIsReplacedByWhatIsTyped() {
+    QFETCH(int, language);
+    const std::filesystem::path file = Dir() / "new.cp";
+    SetLanguageIndex(language);
+    QVERIFY(CreateNewProblemFile(platform::Utf8ToWide(file.string()), 2));
+    SetLanguageIndex(kLanguageEnglish);
+    {
+        TBoxAnswerer answerer(QMessageBox::No);   // the edits of the row before are not saved
+        m_pWindow->OpenFile(QString::fromStdString(file.string()));
+    }
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.Problem());
+    const std::wstring sHint = model.Problem()->m_sDescription;
+    QVERIFY(IsNewFileDescriptionHint(sHint));
+    // Clicks the strip at x, types and presses Enter (a QTRY that fails ends the call).
+    const auto typeAt = [&](int x, const QString& sTyped) {
+        QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(x, 15));
+        QTRY_VERIFY(model.IsDescriptionEditOpen() && qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), sTyped);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    };
+    const auto description = [&] { return QString::fromStdWString(model.Problem()->m_sDescription); };
+    const platform::TRect r = model.DescriptionStripRect();
+    QVERIFY(r.m_nRight - r.m_nLeft > 20);
+    for (const int x : {r.m_nLeft + 2, (r.m_nLeft + r.m_nRight) / 2, r.m_nRight - 3}) {
+        typeAt(x, QStringLiteral("J. Smith"));
+        QCOMPARE(description(), QStringLiteral("J. Smith"));
+        model.Problem()->m_sDescription = sHint;
+        CopyProblemToEditor();
+        m_pWindow->View().update();
+        QTest::qWait(50);
+    }
+    model.Problem()->m_sDescription = L"J. Smith";
+    CopyProblemToEditor();
+    m_pWindow->View().update();
+    QTest::qWait(50);
+    typeAt((r.m_nLeft + r.m_nRight) / 2, QStringLiteral(", 1990"));
+    QCOMPARE(description(), QStringLiteral("J. Smith, 1990"));
 }
 
 // A solved problem shows the keys its run proved under the move list whenever the user comes back
