@@ -1119,8 +1119,14 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     m_pModel->EndRegressionNow();
     // Unsaved changes first (Yes saves, No quits without saving, Cancel keeps the program
     // open), then running searches.
-    if (AskToSaveChangesBeforeQuit() == kCancelled ||
-        (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount()))) {
+    if (AskToSaveChangesBeforeQuit() == kCancelled) {
+        pEvent->ignore();
+        return;
+    }
+    if (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+        // The quit does not happen: the changes its No left unsaved are changes like any other
+        // again (the next quit asks, a stop signal keeps them).
+        WindowState().m_oDeclined.reset();
         pEvent->ignore();
         return;
     }
