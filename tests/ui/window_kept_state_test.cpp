@@ -59,6 +59,7 @@ private slots:
     void NoToANewProblemsChangesStillOpensTheNumberBox();
     void NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn_data();
     void NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn();
+    void AQuitThatDoesNotHappenLeavesAChangeLikeAnyOther();
     void ABoxThatStaysOpenSaysWhy_data();
     void ABoxThatStaysOpenSaysWhy();
     void ARotationSpeaksOfTheRotatedPosition();
@@ -313,6 +314,34 @@ void TWindowKeptStateTest::NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn()
     QTest::qWait(200);
     QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
     QCOMPARE(FileBytes(a), sFile);
+}
+
+// A quit with a run going on and a change unsaved: No to saving it, then No to quitting while the
+// search runs. The window stays, and the change is one like any other: a stop signal keeps it
+// for the next start (the No was given to a quit that did not happen).
+void TWindowKeptStateTest::AQuitThatDoesNotHappenLeavesAChangeLikeAnyOther() {
+    Open("long.cp", "UTF-8\n\n1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetAutoSaveBase(Dir());
+    model.SetFirstMoveThreadCount(1);
+    model.Problem()->m_sDescription = L"changed";
+    QVERIFY(IsCurrentProblemModified());
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    {
+        TMessageBoxes boxes(QMessageBox::No);
+        QVERIFY(!m_pWindow->close());
+        QCOMPARE(boxes.Texts().size(), qsizetype(2));   // save the changes? quit while searching?
+    }
+    QVERIFY(m_pWindow->isVisible());
+    std::string sError;
+    const fs::path kept = model.KeepUnsavedForNextStart(sError);
+    QVERIFY2(!kept.empty(), sError.c_str());
+    QVERIFY(FileBytes(kept).contains("Description: changed"));
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    fs::remove(kept);
+    fs::remove(fs::path(kept).replace_extension(".ini"));
 }
 
 // A box left open by what was typed says why in the status line: a number no problem has, a text
