@@ -394,7 +394,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Розв'язати методом грубої сили (коли розв'язок не очікується)"},
     {SolveHybridBruteForce, L"Rozwiąż hybrydowo, z przebiegiem siłowym (gdy oczekuje się 1 rozwiązania)",
      L"Solve in hybrid brute force (when 1 solution expected)", L"Розв'язати гібридно, з проходом грубою силою (коли очікується 1 розв'язок)"},
-    // These two questions exist in English only.
+    // These two questions were English in every language once; each language has its own form now.
     {BruteForceQuestion,
      L"Rozwiązywanie siłowe to przebieg bez żadnych heurystyk, z wieloma ustawieniami zmienionymi dla szukania "
      L"zoptymalizowanego pod wykluczenie istnienia jakiegokolwiek rozwiązania.\n\nCzy chcesz kontynuować?",
@@ -436,7 +436,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {TablesPromotionPawnsRefused, L"Obsługiwane są tylko pozycje z co najwyżej jednym pionem na polu promocji",
      L"Only positions with maximum one pawn on promotion square are supported",
      L"Підтримуються лише позиції з не більше ніж одним пішаком на полі перетворення"},
-    // English in every language.
+    // Once English in every language; each language has its own form now.
     {RepairQuestion,
      L"Czy program ma próbować naprawiać dane w razie wykrycia błędu?\n\nUwaga: wybierz ANULUJ, aby zapytać później",
      L"Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later",
@@ -548,7 +548,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L" while the equally long defences were ranked: none is named the best. The longest replies, not ranked: ",
      L" під час упорядкування однаково довгих захистів, жоден не названо найкращим. Найдовше тримаються (без порядку): "},
     {NoValidMoveFound, L"Nie znaleziono prawidłowego posunięcia", L"No valid move found", L"Не знайдено допустимого ходу"},
-    // The engine's own question, in English in every language.
+    // The engine's own question (once English in every language).
     {EngineWantsThreads, L"Silnik chce wymusić inną liczbę wątków (%d). Czy akceptujesz?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?",
      L"Рушій хоче примусово встановити іншу кількість потоків (%d). Ви погоджуєтеся?"},
