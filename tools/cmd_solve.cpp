@@ -492,7 +492,7 @@ std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
     try {
         tables::TGlobalRegisterMap map(TableFoldersOfOptions(std::filesystem::current_path()));
         KeepToRunTableBudget(map);
-        return DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+        return DefenceFromTables(*problem.GetPosition(), map);
     } catch (...) {
         return std::nullopt;
     }
