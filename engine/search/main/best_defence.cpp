@@ -584,10 +584,16 @@ std::vector<TMove> DefenceSearchOrder(const TChessboard& node) {
     int nScored = 0;
     int nCount = ListDefenceRootReplies<false>(*pRoot, aList, nScored);
     if (nScored >= 0 && nScored < nCount) nCount = nScored;
-    // The replies the scorer reported come first, as the search reports them before its loop.
-    for (int k = 0; k < nCount; ++k)
-        if (std::none_of(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, aList[k]); }))
+    // The replies the scorer reported come first, as the search reports them before its loop;
+    // then those its loop makes, in its order (a scorer that settled the root early leaves the
+    // list uncut).
+    for (int k = 0; k < nCount; ++k) {
+        TChessboard& child = PrepareChild(*pRoot);
+        TMove reply = aList[k];
+        if (MakeBlackMove(child, reply, 0) != 0 &&
+            std::none_of(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, aList[k]); }))
             vOrder.push_back(aList[k]);
+    }
     return vOrder;
 }
 
