@@ -464,7 +464,13 @@ void RotateRegressionLog(const std::filesystem::path& file) {
 std::vector<TRegressionPass> PlanRegressionPasses(const std::vector<const TChessProblem*>& vProblems, bool bMirrors) {
     std::vector<TRegressionPass> v;
     for (const TChessProblem* p : vProblems) {
-        if (!p || p->GetKind() != ProblemKind::Mate) continue;
+        if (!p) continue;
+        // A problem of another kind is judged as such (not solved, or failed), as by the command
+        // line's regress: one pass, never mirrored.
+        if (p->GetKind() != ProblemKind::Mate) {
+            v.push_back({p->m_nId, false});
+            continue;
+        }
         if (!(p->m_nOptions & OPT_MIRRORONLY)) v.push_back({p->m_nId, false});
         if (!bMirrors || (p->m_nOptions & OPT_NOMIRROR)) continue;
         // A mirrored position with castling rights is another problem: no mirrored pass.

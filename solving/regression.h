@@ -127,7 +127,8 @@ struct TRegressionPass {
     bool m_bMirror = false;
 };
 // The passes of a run over the problems (in the order given): a plain pass unless MIRRORONLY,
-// with mirrors a mirrored one unless NOMIRROR or castling is possible in the start position.
+// with mirrors a mirrored one unless NOMIRROR or castling is possible in the start position; a
+// problem that is no directmate one plain pass (its verdict is its kind's, JudgeRegressionStart).
 [[nodiscard]] std::vector<TRegressionPass> PlanRegressionPasses(const std::vector<const TChessProblem*>& vProblems,
                                                                 bool bMirrors);
 

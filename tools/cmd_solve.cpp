@@ -38,6 +38,7 @@
 #include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
+#include "solving/regression_verdict.h"
 #include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
