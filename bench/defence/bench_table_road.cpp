@@ -38,12 +38,12 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/common/child_run.h"
+#include "bench/common/defence_output.h"
 #include "bench/common/text_split.h"
 #include "bench/common/usage.h"
 #include "core/fen.h"
@@ -178,19 +178,13 @@ TCliAnswer CliAnswer(const TConfig& c, const std::string& sWorkDir, const TPosit
         r.m_sFault = "did not start: " + child.m_sError;
         return r;
     }
-    std::string sBest, sRefutations, sStatus;
-    std::istringstream in(child.m_sOutput);
-    for (std::string sLine; std::getline(in, sLine);) {
-        if (sLine.rfind("best defence:", 0) == 0) sBest = sLine.substr(13);
-        if (sLine.rfind("refutations:", 0) == 0) sRefutations = sLine.substr(12);
-        if (sLine.rfind("status:", 0) == 0) sStatus = sLine;
-    }
-    if (sStatus.rfind("status: complete", 0) != 0) {
-        r.m_sFault = sStatus.empty() ? std::string("no status") : sStatus;
+    const bench::TDefenceOutput out = bench::ReadDefenceOutput(child.m_sOutput);
+    if (!out.Complete()) {
+        r.m_sFault = out.m_sStatus.empty() ? std::string("no status") : out.m_sStatus;
         return r;
     }
-    r.m_bLost = (sRefutations == " none" || sRefutations.empty()) && !sBest.empty();
-    for (const std::string& w : bench::SplitWords(r.m_bLost ? sBest : sRefutations)) {
+    r.m_bLost = (out.m_sRefutations == " none" || out.m_sRefutations.empty()) && !out.m_sBest.empty();
+    for (const std::string& w : bench::SplitWords(r.m_bLost ? out.m_sBest : out.m_sRefutations)) {
         if (w.front() == '(') break;   // "(#k, from the tables)"
         r.m_vMoves.push_back(w);
     }

@@ -102,6 +102,8 @@ void TWindowModel::AdvanceRegression() {
             EndJudgedPass(*p, *start);
             continue;
         }
+        // The order of White's first moves is this run's to check, as before the command line's.
+        p->m_bExpectedOrderChecked = 0;
         if (StartRegressionSolve(RegressionWantsAllKeys(*p))) return;
         // Refused for a reason of the window's: the problem fails with the reason it said.
         EndJudgedPass(*p, {TRegressionResult::Failed, TRegressionGround::Run,
