@@ -12,6 +12,7 @@
 
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/heuristic_rules.h"
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -559,10 +560,12 @@ std::vector<TMove> DefenceSearchOrder(const TChessboard& node) {
     *pRoot = node;
     pRoot->m_pSearchData = &data;
     pRoot->m_pProblem = &local;
-    // As the pass that decides every reply sees the root: no heuristic, the exhaustive search.
+    // As the pass that decides every reply sees the root: no heuristic, the exhaustive search,
+    // and no tables (the order asked for is the one the search takes without them).
     pRoot->Heur = 0;
     pRoot->HeurParams = 0;
     pRoot->m_ucSearchType = 2;
+    pRoot->m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
     local.m_nKind = std::uint8_t(ProblemKind::Mate);
     local.m_nPlies = node.m_pProblem ? node.m_pProblem->m_nPlies : node.m_nRootMoves;
     local.m_nSearchPlies = node.m_pProblem ? node.m_pProblem->m_nSearchPlies : std::int16_t(node.m_nRootMoves);
