@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/file_write.h"
+#include "platform/path_text.h"
 #include "platform/single_instance.h"
 #include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
@@ -183,6 +185,9 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
         std::cerr << "tarnwick-cli " << it->m_sName << ": " << e.m_sText << "\nusage: " << it->m_sUsage
                   << '\n';
         return kExitUsage;
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << tarnwick::platform::FileSystemErrorText(e) << '\n';
+        return kExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.what() << '\n';
         return kExitFailed;
