@@ -494,7 +494,8 @@ void TWindowDataTest::AMainVariantsLetterNamingAnotherManFailsItsProblem() {
 // without an Answer) fails with the solve's words, an Answer castling without its rook fails
 // saying so, a problem the file cannot read is counted as skipped, a good #2 passes. Before, the
 // window counted the two refused starts as not solved, wrote no line for them and left out the
-// unreadable problem. While a problem is solved the panel says where the run is.
+// unreadable problem, and a box that said the refused start stopped the run at the program's start.
+// While a problem is solved the panel says where the run is.
 void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
     const QString sPath = OpenText("refused.cp", "UTF-8\n1 #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 }\n"
                                                  "2 #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 Answer: Qe6-e7 }\n"
@@ -503,6 +504,9 @@ void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
                                                  "5 #2 { FEN: K7/8/8/8/8/8/8/kk6 }\n");
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(4));
     TWindowModel& model = m_pWindow->Model();
+    // As the program starts with a file: its first problem's position open for editing.
+    model.EnterStartupPositionSetting();
+    QVERIFY(model.IsSettingPosition());
     // Problem 3's search waits until the panel has been read while it runs.
     std::atomic<bool> bRead{false};
     model.SetRunEngine([&bRead](TChessProblem& problem, const TSolveRequest& request) {
@@ -513,6 +517,7 @@ void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
     const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
     model.SetRegressionLogPath(log);
     m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    const std::size_t nPrompts = Prompts();
     m_pWindow->RunCommand(kCmdRegression);
     const auto Panel = [&] {
         m_pWindow->View().repaint();
@@ -523,6 +528,8 @@ void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
     bRead = true;
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
     model.SetRunEngine(nullptr);
+    // The question of mirrored passes, and no box on the way: the log says why a start is refused.
+    QVERIFY2(Prompts() == nPrompts + 1, qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
     std::ifstream in(log, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

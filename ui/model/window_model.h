@@ -778,6 +778,9 @@ private:
     using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
     using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
+    // Leaves the editing of the start position as TogglePositionSettingMode does; with bSayFault
+    // false a position no solve can start from is not said in a box (the caller says it).
+    bool LeavePositionSetting(TChessProblem& problem, bool bSayFault);
     // The end of a regression pass (counted, or cut short by a stop), and the next one.
     void EndRegressionPass(TChessProblem& problem, bool bRegressionStillOn);
     // A pass judged without a solve (the problem's kind, a start refused): its line and count; the

@@ -81,7 +81,8 @@ void TWindowModel::AdvanceRegression() {
         }
         if (itRequirement->second == TRequirementVerdict::Skip) continue;
         m_regression.m_bSingle = itRequirement->second == TRequirementVerdict::RunSingle;
-        if (m_bPositionSetting) TogglePositionSettingMode();
+        // A start position no solve can start from is said in the run's log, not in a box.
+        if (m_bPositionSetting) (void)LeavePositionSetting(*p, false);
         m_line.TakeBackAll();
         m_line.ClearRedoList();
         StoreLineInProblem();
