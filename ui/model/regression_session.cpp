@@ -36,6 +36,7 @@ void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool
     m_nProblemsBegun = 0;
     m_passVerdict.reset();
     m_bQuick = bQuick;
+    m_bEditRefused = false;
 }
 
 void TRegressionSession::CountPass() {
