@@ -77,6 +77,7 @@ private slots:
     void ARegressionRunEndsWithItsCounts();
     void AMainVariantsLetterNamingAnotherManFailsItsProblem();
     void ARegressionRunJudgesAndCountsAsTheCommandLine();
+    void ARunOfRefusedStartsSaysWhereItIsAndStops();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
@@ -563,6 +564,37 @@ void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
                  qPrintable(sStatus));
     }
     m_pWindow->RunCommand(kCmdEnglish);
+}
+
+// A run whose problems are all judged without a solve (refused starts) goes on without the
+// window's events in between: every so many problems it says where it is and takes them, so that
+// a Stop pressed meanwhile ends it there. Before, the window neither painted nor stopped until the
+// last problem, and never said where the run was.
+void TWindowDataTest::ARunOfRefusedStartsSaysWhereItIsAndStops() {
+    QByteArray sFile = "UTF-8\n";
+    for (int i = 1; i <= 200; ++i) sFile += QByteArray::number(i) + " #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 }\n";
+    (void)OpenText("refused-many.cp", sFile);
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    // Taken at the run's first look at the window's events: what it says, then Stop.
+    QString sSaidOnTheWay;
+    QTimer::singleShot(0, m_pWindow.get(), [&] {
+        sSaidOnTheWay = QString::fromStdWString(model.StatusText());
+        m_pWindow->RunCommand(kCmdStop);
+    });
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    QCOMPARE(sSaidOnTheWay, QStringLiteral("Regression test: problem 65 of 200"));
+    QCOMPARE(QString::fromStdWString(model.StatusText()),
+             QStringLiteral("Regression test stopped: 0 passed, 64 failed, 136 not run"));
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string sLog = text.str();
+    QVERIFY2(sLog.find("] Test #64 M0 failed: ") != std::string::npos && sLog.find("] Test #65 ") == std::string::npos,
+             sLog.c_str());
 }
 
 // The run of the menu over a file: the shown problem's changes are asked about before it starts

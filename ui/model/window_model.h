@@ -447,6 +447,9 @@ public:
     // Where a regression run is, as the panel says it while a problem is solved ("Regression
     // test: problem 3 of 12"); empty when no pass is under way.
     [[nodiscard]] std::wstring RegressionPlaceText() const;
+    // Between passes judged without a solve: the status says where the run is, and the window
+    // takes its pending events (a Stop among them).
+    void ShowRegressionPlaceBetweenPasses();
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();

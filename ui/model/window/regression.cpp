@@ -55,7 +55,14 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
 void TWindowModel::AdvanceRegression() {
     // Runs on the window's thread: each pass starts from the end of the one before. A pass judged
     // without a solve is counted here, and the loop goes on to the next one.
-    while (IsRegressionRunActive() && !m_regression.m_passes.empty()) {
+    // Passes judged here follow one another without a return to the window's events: every so
+    // many the window says where the run is and takes its events (Stop, Escape, a repaint).
+    constexpr int kPassesBetweenEvents = 64;
+    for (int nInLoop = 0; IsRegressionRunActive() && !m_regression.m_passes.empty(); ++nInLoop) {
+        if (nInLoop > 0 && nInLoop % kPassesBetweenEvents == 0) {
+            ShowRegressionPlaceBetweenPasses();
+            continue;   // the events may have stopped the run: the loop's test looks again
+        }
         const TRegressionPass pass = m_regression.m_passes.front();
         m_regression.m_passes.pop_front();
         TChessProblem* p = OpenCollection().Find(pass.m_nId);
@@ -127,6 +134,15 @@ std::string TWindowModel::RegressionPassTag(const TChessProblem& problem) const 
     // The mode of the key's run (every solution or one) and its threads.
     const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
     return RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+}
+
+void TWindowModel::ShowRegressionPlaceBetweenPasses() {
+    // The problem of the next pass, counted as Place counts a pass under way.
+    const std::size_t nBegun = m_regression.m_nProblemsBegun;
+    const bool bNew = nBegun == 0 || m_regression.m_vProblemIds[nBegun - 1] != m_regression.m_passes.front().m_nId;
+    const std::size_t nAt = nBegun + (bNew ? 1 : 0), nOf = m_regression.m_vProblemIds.size();
+    SetStatus([nAt, nOf] { return TextWith(TText::RegressionPlace, {std::to_wstring(nAt), std::to_wstring(nOf)}); });
+    if (m_pView) m_pView->PumpWithInput();
 }
 
 std::wstring TWindowModel::RegressionPlaceText() const {
