@@ -583,8 +583,10 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             // and what its other fields said that the problem does not keep goes to pDrops.
             const std::string sFields = sPlacement.empty() ? std::string() : ReadFenFieldsOnLine(pCursor);
             bool bCastlingMismatch = false, bEnPassantGiven = false;
-            // A malformed placement leaves the board empty, which the validation below refuses.
-            (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            // A malformed placement is refused as the file's reader refuses it (it had left the
+            // board empty, refused for its number of kings whatever kings the text held).
+            if (sPlacement.empty() || !ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven))
+                throw std::string("Improper FEN code");
             if (!sFields.empty()) drops = *ReadPastedFenDrops(node, "x" + sFields);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {

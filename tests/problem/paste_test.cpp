@@ -144,7 +144,7 @@ TEST_F(PasteTest, HeaderOptionWordsPasteAndACopyCarriesThem) {
     // A word that is no option fails as the reader fails on it; a bad block after good words
     // changes no option.
     EXPECT_EQ(PasteError(Node(), "#2 AllSolutions Bogus { FEN: 8/8/8/8/8/8/8/K1k5 }"), "Opening bracket expected.");
-    EXPECT_EQ(PasteError(Node(), "#2 StopOn3Sol { FEN: 8/8 }"), "chess:Illegal number of kings.");
+    EXPECT_EQ(PasteError(Node(), "#2 StopOn3Sol { FEN: 8/8 }"), "Improper FEN code");
     EXPECT_EQ(m_problem.m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
     EXPECT_EQ(PasteError(Node(), "#2 THREADS"), "Unexpected end of file.");
 }
@@ -196,7 +196,11 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
         {"no bracket", "#2 FEN: x", "Opening bracket expected."},
         {"FEN line with a field no FEN has", std::string("#2 { FEN: ") + kPlacement + " x - - 0 1 }",
          "Closing bracket expected."},
-        {"malformed placement", "#2 { FEN: 8/8/8 }", "chess:Illegal number of kings."},
+        // A malformed placement in the words of the file's reader (and the command line's), not
+        // as a board without kings.
+        {"malformed placement", "#2 { FEN: 8/8/8 }", "Improper FEN code"},
+        {"a rank short", "#2 { FEN: 8/8/8/8/8/8/7/K1k5 }", "Improper FEN code"},
+        {"no placement", "#2 { FEN: }", "Improper FEN code"},
         {"white list closed at once", "#2 { W: Ke1 }",
          "Black figures identifier expected (B, BL or BLACK)."},
         {"white list starts with bracket", "#2 { W: }", "Alphanumeric identifier expected. Found: }"},

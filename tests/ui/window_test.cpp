@@ -365,6 +365,9 @@ void TWindowTest::AMalformedFenPastedChangesNothingAndSaysWhy() {
          L"знаком '/')"},
         {kLanguageEnglish, "8/8/8/8/8/8/7/K1k5\u00A0w\u00A0-\u00A0-",
          L"malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        // Such a placement in a problem's block: as the file's reader says it (not "Illegal
+        // number of kings", as it was).
+        {kLanguagePolish, "1 #2 { FEN: 8/8/8/8/8/8/7/K1k5 }", L"Niepoprawny kod FEN"},
     };
     for (const auto& row : aRows) {
         SetLanguageIndex(row.m_nLanguage);
