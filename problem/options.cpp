@@ -95,8 +95,10 @@ std::wstring WholeNumberRefusal(int nLanguage, std::wstring_view sName, std::wst
         return platform::Utf8ToWide(WholeNumberRefusal(platform::WideToUtf8(sName), platform::WideToUtf8(sGiven), nMin,
                                                        nMax, bZeroIsOnePerCore));
     const std::wstring sKey(sName);
+    // The names are the dialogs' labels, of any gender: the field is what is empty.
     if (sGiven.find_first_not_of(L" \t") == std::wstring_view::npos)
-        return sKey + LangText(nLanguage, L" jest puste", L"", L" \u043f\u043e\u0440\u043e\u0436\u043d\u0454");
+        return LangText(nLanguage, L"Pole \u201e" + sKey + L"\u201d jest puste", L"",
+                        L"\u041f\u043e\u043b\u0435 \u00ab" + sKey + L"\u00bb \u043f\u043e\u0440\u043e\u0436\u043d\u0454");
     const std::wstring sFrom = std::to_wstring(nMin), sTo = std::to_wstring(nMax), sShown = ShownValue(sGiven);
     const std::wstring sZero =
         !bZeroIsOnePerCore || nMin != 0

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -470,6 +471,27 @@ TEST(MoveSplit, TheTailRuleAloneSharesBlackNodes) {
     EXPECT_EQ(run.m_nSplits.load(), 0u);
 }
 
+// The node's own thread takes turns with the helpers: once it claimed a move it waits until a
+// helper claimed one too. A helper that must first be woken or started on a loaded machine
+// otherwise comes only after the node's thread claimed every move, and no helper would ever prove
+// a node. The wait ends without a helper's claim only where none can come (the node's thread
+// took the last move), after a short while.
+std::mutex g_turnsMutex;
+std::condition_variable g_cvTurns;
+std::uint64_t g_nHelperClaims = 0;
+std::uint64_t g_nHelperClaimsSeen = 0;  // by the node's thread at its last claim
+
+void TakeTurnsWithTheHelpers(const TChessboard&, const TMove&) {
+    std::unique_lock lock(g_turnsMutex);
+    if (std::this_thread::get_id() != g_nodeThread) {
+        ++g_nHelperClaims;
+        g_cvTurns.notify_all();
+        return;
+    }
+    g_cvTurns.wait_for(lock, 50ms, [] { return g_nHelperClaims > g_nHelperClaimsSeen; });
+    g_nHelperClaimsSeen = g_nHelperClaims;
+}
+
 // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
 // first moves none is left; the nodes with mate are proved by whichever thread finds it, and
 // some by a helper's mate alone (the node's thread then takes no further move: were the helper's
@@ -481,8 +503,10 @@ TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
     ASSERT_GT(aPairs.size(), 20u);
     TSplitRun run(6);
     int nMates = 0, nSplitMates = 0;
-    // Whether a helper wakes in time to prove a mate is up to the scheduler: the nodes are
-    // searched again (each answer checked) until one did, or the test gives up.
+    g_nodeThread = std::this_thread::get_id();
+    SetSharedMoveObserver(&TakeTurnsWithTheHelpers);
+    // The nodes are searched again (each answer checked) until a helper proved one, or the test
+    // gives up.
     for (int nTry = 0; nTry < 10 && run.m_nHelperProofs.load() == 0; ++nTry) {
         for (const auto& p : aPairs) {
             const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
@@ -493,6 +517,7 @@ TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
             nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
         }
     }
+    SetSharedMoveObserver(nullptr);
     EXPECT_GT(nMates, 0);
     EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";
     EXPECT_GT(run.m_nHelperProofs.load(), 0u) << "no helper's mate decided a node";

@@ -5,6 +5,7 @@
 
 #include "model_fixture.h"
 #include "ui/model/options_dialog.h"
+#include "ui/model/tmpreg_files.h"
 #include "platform/text.h"
 #include "tests/support/count_forms.h"
 #include "ui/model/texts.h"
@@ -205,6 +206,18 @@ TEST(OptionsCheck, ThreadCountNoteNamesTheTextAndTheCountInEachLanguage) {
                          L"please, and as many mo...: 1 is used.");
     EXPECT_NE(vTexts[0].find(L"(jeden w\u0105tek na rdze\u0144 fizyczny) do 64, nie 7 threads"), std::wstring::npos);
     EXPECT_NE(vTexts[2].find(L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e 1."), std::wstring::npos);
+}
+
+// An empty field is said as the field that is empty, whatever the gender of its label ("Ilość
+// wątków" is feminine, "Rozmiar pliku w MB" masculine).
+TEST(OptionsCheck, AnEmptyCountFieldIsSaidAsAnEmptyFieldInEachLanguage) {
+    EXPECT_EQ(ThreadCountAdjustedText(kLanguagePolish, L" ", 1), L"Pole \u201eIlo\u015b\u0107 w\u0105tk\u00f3w\u201d jest puste: u\u017cyto 1.");
+    EXPECT_EQ(ThreadCountAdjustedText(kLanguageUkrainian, L"", 1),
+              L"\u041f\u043e\u043b\u0435 \u00ab\u041a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c "
+              L"\u043f\u043e\u0442\u043e\u043a\u0456\u0432\u00bb \u043f\u043e\u0440\u043e\u0436\u043d\u0454: "
+              L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e 1.");
+    EXPECT_EQ(ThreadCountAdjustedText(kLanguageEnglish, L"", 1), L"Number of threads is empty: 1 is used.");
+    EXPECT_EQ(SaveSizeRefusedText(L"", kLanguagePolish), L"Pole \u201eRozmiar pliku w MB\u201d jest puste.");
 }
 
 class OptionsModelTest : public TModelTest {};
