@@ -54,9 +54,12 @@ QImage StartupPicture() {
 }  // namespace
 
 void TBoardView::paintEvent(QPaintEvent*) {
+    // The layout drawn at the view's scale, in its own units.
+    const double fScale = Scale();
     if (m_bStartup) {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(173, 216, 230));
+        painter.scale(fScale, fScale);
         const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(15);
@@ -76,6 +79,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
     if (m_window.ScalingWarningDue()) QTimer::singleShot(0, &m_window, [this] { m_window.OfferScalingWarning(); });
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.scale(fScale, fScale);
     TWindowModel& model = m_window.Model();
 
     // Top strip: arrows, title, description.
@@ -557,7 +561,7 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
         const std::vector<TPanelParagraph> vKeys{{QStringLiteral("\u2714 ") + Q(sKeys), QColor(0, 100, 0)}};
-        const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
+        const int nWidth = std::max(kClientWidth, LayoutSize().width()) - 440 - 4;
         const int nBottom = kProgressPanel.m_nTop - 2;
         const int nNeeded = WrappedParagraphsHeight(painter, nWidth, vKeys);
         y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));
