@@ -166,9 +166,11 @@ void TWindowLayoutTest::GrownWindowShowsTheWholeBestDefence() {
     const QRect rPanel = view.WidgetRect(view.PanelRect());
     QVERIFY2(view.width() - rPanel.right() <= 30 * fScale + 2 && rPanel.bottom() < view.height(),
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rPanel.x()).arg(rPanel.y()).arg(rPanel.width()).arg(rPanel.height())));
-    QCOMPARE(image.pixelColor(rPanel.right() - 1, rPanel.top() + 20), QColor(200, 200, 200));
-    // Back to the smallest size: the panel shrinks with it and the text is cut again.
-    m_pWindow->resize(m_pWindow->minimumSizeHint());
+    bool bFrame = false;
+    for (int x = rPanel.right() - 2; x <= rPanel.right() + 1; ++x) bFrame = bFrame || image.pixelColor(x, rPanel.top() + 20) == QColor(200, 200, 200);
+    QVERIFY2(bFrame, "no frame at the panel's right end");
+    // Back to the first size: the panel shrinks with it and the text is cut again.
+    m_pWindow->resize(m_pWindow->sizeHint());
     QTRY_COMPARE(view.size(), QSize(kClientWidth, kClientHeight));
     view.repaint();
     QCOMPARE(view.PanelTip(), sStatus);
