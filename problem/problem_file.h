@@ -45,8 +45,10 @@ void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove
 // One option word of a problem's header (the word read, its value read from p as the file's
 // reader reads it) into P; throws the reader's message for a word that is none. pNotes, when
 // given, gains what the read says of a value it did not take as written (a thread count).
+// pbThreadsRead, when given, tells whether a THREADS word of this header was read before (then
+// this one is said and left: the first counts) and is set by one.
 void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p,
-                           std::vector<std::string>* pNotes = nullptr);
+                           std::vector<std::string>* pNotes = nullptr, bool* pbThreadsRead = nullptr);
 // The word is one of the header's option words (any case), or the name of a special heuristic.
 [[nodiscard]] bool IsProblemOptionWord(std::string_view sWord);
 // The header's option words of P as the writer writes them, each with a blank before it.
@@ -89,6 +91,10 @@ struct TUnreadProblem {
     // file is read as it was (the read ones are written in UTF-8, which a file without the mark
     // is read in where its bytes are UTF-8).
     bool m_bCodePage = false;
+    // What ended its last line in the file ("\r\n", "\r", "\n", with the blanks before it; at the
+    // file's end all that followed, nothing for a file that ends with it): a save writes that
+    // again. None (more text followed on that line, or a text made by hand): a line feed.
+    std::optional<std::string> m_osLineEnd = std::nullopt;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
@@ -216,6 +222,9 @@ void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
 // The template of a new file: mode 0 only when the file does not exist, 1 asks before
 // replacing an existing one, other modes always write. True when every file was written.
 bool CreateNewProblemFile(const std::wstring& sName, int nMode);
+// The description is the template's hint ("Click here to change problem description") in one of
+// the three languages: no text of the user's, which an edit replaces rather than extends.
+[[nodiscard]] bool IsNewFileDescriptionHint(std::wstring_view sDescription);
 
 // "//#TAGS\n" and "//#" + tag + "\n" per tag; empty without tags.
 [[nodiscard]] std::wstring TagsToText(const TChessProblem& P);

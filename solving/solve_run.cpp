@@ -646,6 +646,7 @@ struct TSolveRun::TRunSteps {
             const bool bAgain = !run.m_bStopRequested.load();
             CountTheQuestion(run, t0, bAccept || !bAgain);
             if (bAccept) {
+                again.m_nLevelThreadCap = request.m_nThreads;
                 again.m_nThreads = r.m_outcome.m_nProposedThreads;
                 run.m_nEngineForcedThreads.store(again.m_nThreads, std::memory_order_release);
             }

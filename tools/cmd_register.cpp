@@ -82,23 +82,21 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     std::string sFile, sFrom;
     std::optional<long long> onMB;
     bool bCut = false;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 1; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--cut" && sAction == "save") {
+        if (!bOperands && s == "--") {
+            bOperands = true;
+        } else if (bOperands) {
+            if (!sFile.empty()) throw TUsageError{"more than one file given"};
+            sFile = std::string(s);
+        } else if (s == "--cut" && sAction == "save") {
             bCut = true;
         } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));
         } else if (s == "--mb" && sAction == "save") {
-            // The reader the window's save dialog takes too; one range for every value refused, as
-            // the help gives it.
-            const std::string_view sValue = TakeValue(aArgs, i);
-            const TSaveSizeRead read = ReadRegisterSaveMiB(sValue);
-            if (read.m_eReading == TSaveSizeReading::OutOfRange)
-                throw TUsageError{"number '" + std::string(sValue) + "' for --mb is out of range (" +
-                                  std::to_string(kLeastRegisterSaveMiB) + " to " + std::to_string(kMostRegisterSaveMiB) + ")"};
-            if (read.m_eReading != TSaveSizeReading::Taken)
-                throw TUsageError{"invalid number '" + std::string(sValue) + "' for --mb"};
-            onMB = read.m_nMiB;
+            // Read as every count is, with the range the window's save dialog takes too.
+            onMB = ParseCount(TakeValue(aArgs, i), s, kLeastRegisterSaveMiB, kMostRegisterSaveMiB);
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
         } else if (sFile.empty()) {

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/process_start.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
@@ -28,6 +29,17 @@
 #include "ui/model/unsaved_recovery.h"
 
 namespace {
+
+// The first code the process runs, before Qt's libraries start and every static object: a stop
+// signal from here on is caught (it waits for the window, which then quits as at any stop signal)
+// instead of ending the program unserved; one ignored at start stays ignored. Standard
+// descriptors a script closed are pointed at /dev/null before anything opens a file (the handlers'
+// own pipe included), so that no file the program opens takes their numbers.
+void AtProcessStart(int, char**, char**) noexcept {
+    tarnwick::platform::OpenNullOntoClosedStandardDescriptors();
+    (void)tarnwick::ui::InstallStopSignalHandlers();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_fnAtProcessStart)(int, char**, char**) = &AtProcessStart;
 
 int RunWindow(int argc, char** argv) {
     using namespace tarnwick;

@@ -494,8 +494,10 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         Inform(sInform);
         return true;
     }
+    // Stopped (Escape, Stop, a quit) as every long work is; the levels saved are kept for the
+    // next run to continue.
     if (result.m_bStopped) {
-        m_model.SetStatusText(Text(TText::Cancelled));
+        m_model.SetStatusText(Text(TText::GenerationStopped));
         return false;
     }
     std::wstring sText = Text(TText::GenerationErrorHead) +
