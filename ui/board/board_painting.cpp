@@ -53,25 +53,29 @@ QImage StartupPicture() {
 
 }  // namespace
 
+void TBoardView::PaintStartup(double fScale) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(173, 216, 230));
+    painter.scale(fScale, fScale);
+    const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 160));
+    painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
+    if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+    // The start-up picture below the line, in the 380-pixel column at (130, 40).
+    static const QImage picture = StartupPicture();
+    painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
+                      picture);
+    m_startupPainted.start();
+}
+
 void TBoardView::paintEvent(QPaintEvent*) {
     // The layout drawn at the view's scale, in its own units.
     const double fScale = Scale();
     if (m_bStartup) {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(173, 216, 230));
-        painter.scale(fScale, fScale);
-        const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(15);
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 160));
-        painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
-        if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
-        // The start-up picture below the line, in the 380-pixel column at (130, 40).
-        static const QImage picture = StartupPicture();
-        painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
-                          picture);
-        m_startupPainted.start();
+        PaintStartup(fScale);
         return;
     }
     // On a fractional display scale the program's pixel-exact drawing may show faults: the user

@@ -160,6 +160,8 @@ private:
     enum class TStartPress : std::uint8_t { None, Start, Stop };
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
+    // The start-up screen: the initialisation line and the picture, at the layout's scale.
+    void PaintStartup(double fScale);
     void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintThreadButton(QPainter& painter, bool bBusy);
     // A button that runs nCommand: drawn enabled exactly when the command's rule says so.
