@@ -2,13 +2,18 @@
 # The real window's place kept from one start to the next, as a user's desktop has it. Run in a
 # built checkout, with DISPLAY naming an X display (1280x1024) that has a window manager:
 #   DISPLAY=:N bash .ci/window_place_between_starts.sh [build/release/ui/tarnwick]
+# The place is kept in the user's state folder (~/.local/state/tarnwick/window.ini); the working
+# folder's options.ini is the user's: no close creates one, or changes a byte of one.
 # 1. Maximised by the window manager and closed, the next start comes back maximised (it came
-#    back at 640x606, its first size).
-# 2. Made normal again, moved and resized, closed: the next start comes back there at that size.
+#    back at 640x606, its first size). No options.ini was there: none is made.
+# 2. Made normal again, moved and resized, closed: the next start comes back there at that size,
+#    whatever place a section [window] of the user's options.ini names; the close leaves that
+#    options.ini byte for byte as it was.
 # 3. A place kept on a screen there is no longer: the next start takes its first size on the
 #    screen; a maximised state kept with it still comes back.
 # 4. At 144 DPI with a notice of the start (options.ini asks for the full log): the notice alone,
-#    then the question about the fractional scale alone (both stood on the screen at once).
+#    then the question about the fractional scale alone (both stood on the screen at once); the
+#    options.ini is as it was after the close.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
@@ -22,14 +27,16 @@ trap cleanup EXIT
 mkdir -p "$tmp/work" "$tmp/home" "$tmp/run"
 chmod 700 "$tmp/run"
 cd "$tmp/work"
+kept_file="$tmp/home/.local/state/tarnwick/window.ini"
 fail() {
   echo "window place between starts: $*" >&2
   wmctrl -lG >&2 || true
   [ -f options.ini ] && cat options.ini >&2
+  [ -f "$kept_file" ] && cat "$kept_file" >&2
   exit 1
 }
 start_window() {
-  HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb "$@" "$binary" >> "$tmp/window.log" 2>&1 &
+  env -u XDG_STATE_HOME HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb "$@" "$binary" >> "$tmp/window.log" 2>&1 &
   pid=$!
   main=$(wait_window "^Tarnwick - " 200) || fail "the window did not come up"
 }
@@ -62,6 +69,8 @@ first=$(size)
 [ "$first" != "$mapped" ] || fail "the first start's panel did not grow the window ($mapped)"
 wm_state add,maximized_vert,maximized_horz maximised
 close_window
+[ -e options.ini ] && fail "a close made an options.ini in the working folder"
+[ -f "$kept_file" ] || fail "a close kept no place in $kept_file"
 start_window
 wait_for state maximised "a window closed maximised came back at $(place)"
 
@@ -71,28 +80,37 @@ wmctrl -i -r "$main" -e 0,100,80,800,620
 wait_for size "800 620" "the window manager did not give the size asked"
 kept=$(place)
 close_window
+# The user's own options file, read-only, with a place of its own that is not the window's.
+printf '; mine\r\n[chess]\r\nLanguageId=1\r\n[window]\r\nLeft=300\r\nTop=200\r\nWidth=700\r\nHeight=500\r\nMaximized=1\r\n' > options.ini
+chmod a-w options.ini
+cp -p options.ini "$tmp/options.before"
 start_window
 wait_for place "$kept" "a window closed normal came back elsewhere"
 [ "$(state)" = normal ] || fail "a window closed normal came back $(state)"
 close_window
+cmp options.ini "$tmp/options.before" || fail "a close changed the user's options.ini"
+chmod u+w options.ini
+rm -f options.ini
 
 # 3. A place on a screen there is no more (far right of this one): the first size, on the screen;
 #    the maximised state kept with it comes back all the same.
-sed -i 's/^Left=.*/Left=5000/' options.ini
+sed -i 's/^Left=.*/Left=5000/' "$kept_file"
 start_window
 wait_for size "$first" "a place off the screens did not come back at the first size"
 read -r x y w h <<< "$(place)"
 [ "$x" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] || fail "a place off the screens came back off the screen: $x $y $w $h"
 close_window
-sed -i 's/^Maximized=.*/Maximized=1/' options.ini
+sed -i 's/^Maximized=.*/Maximized=1/' "$kept_file"
 start_window
 wait_for state maximised "the maximised state kept with a place off the screens did not come back"
 close_window
 
 # 4. One box at a time at the start: the notice, then the scaling question.
-rm -f options.ini
+[ -e options.ini ] && fail "a close made an options.ini in the working folder"
+rm -f "$kept_file"
 printf '[chess]\nLogMoves=1\n' > options.ini
-HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 "$binary" >> "$tmp/window.log" 2>&1 &
+cp -p options.ini "$tmp/options.before"
+env -u XDG_STATE_HOME HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb QT_FONT_DPI=144 "$binary" >> "$tmp/window.log" 2>&1 &
 pid=$!
 boxes() { wmctrl -l | grep -cE ' (Warning|Information|Question)$' || true; }
 for expected in Warning Information; do
@@ -106,4 +124,5 @@ for expected in Warning Information; do
 done
 main=$(wait_window "^Tarnwick - " 200) || fail "the window did not come up after its boxes"
 close_window
-echo "the window's place between starts: maximised, normal and off the screens kept as they should be; the start's boxes one at a time"
+cmp options.ini "$tmp/options.before" || fail "a close changed the user's options.ini"
+echo "the window's place between starts: maximised, normal and off the screens kept as they should be, options.ini untouched; the start's boxes one at a time"

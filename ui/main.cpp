@@ -27,6 +27,7 @@
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/unsaved_recovery.h"
+#include "ui/model/user_folders.h"
 
 namespace {
 

@@ -107,7 +107,8 @@ public:
     // The start's enlarged panel: as a click makes it, except in a size kept from the last run,
     // which stays as it was.
     void EnlargePanelAtStart();
-    // The window's place between starts (options.ini's section "window"): the start takes back
+    // The window's place between starts (a file of the program's own in the user's state folder,
+    // never options.ini): the start takes back
     // the size, place and maximised state the last run kept (before the window shows; true when
     // it did), and from then on the window keeps its own when it closes. A window never asked
     // keeps nothing.

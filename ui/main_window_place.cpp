@@ -158,7 +158,7 @@ void TMainWindow::NoteWindowStateChange() {
 
 bool TMainWindow::RestorePlace() {
     m_bKeepsPlace = true;
-    const std::optional<TWindowPlace> oPlace = ReadWindowPlace(OptionsFilePath());
+    const std::optional<TWindowPlace> oPlace = ReadWindowPlace(WindowPlaceFile());
     if (!oPlace) return false;
     std::vector<TRect> vScreens;
     for (const QScreen* pScreen : QGuiApplication::screens()) vScreens.push_back(ToRect(pScreen->availableGeometry()));
@@ -177,8 +177,10 @@ bool TMainWindow::RestorePlace() {
 void TMainWindow::SavePlace() {
     if (!m_bKeepsPlace || !m_normalPlace.isValid()) return;
     const bool bMaximized = (windowState() & Qt::WindowMaximized) != 0;
-    if (!WriteWindowPlace(OptionsFilePath(), TWindowPlace{ToRect(m_normalPlace), bMaximized}))
-        platform::WriteLog("The window's place could not be kept in %s", platform::PathUtf8(OptionsFilePath()));
+    // A file of the program's own, never the user's options file: a close rewrites nothing of the user's.
+    const std::filesystem::path file = WindowPlaceFile();
+    if (std::string sError; !WriteWindowPlace(file, TWindowPlace{ToRect(m_normalPlace), bMaximized}, sError))
+        platform::WriteLog("The window's place could not be kept: %s", (file.empty() ? std::string() : platform::PathUtf8(file) + ": ") + sError);
 }
 
 void TMainWindow::EnlargePanelAtStart() {

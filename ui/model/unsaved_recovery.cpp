@@ -290,14 +290,6 @@ std::filesystem::path SetAsideUnsavedSet(const TUnsavedSet& set) {
     return aside;
 }
 
-std::filesystem::path UserDataFolder() {
-    // Only an absolute folder counts, as the data-folder rules say.
-    if (const char* sz = std::getenv("XDG_DATA_HOME"); sz && *sz == '/') return std::filesystem::path(sz) / "tarnwick";
-    if (const char* sz = std::getenv("HOME"); sz && *sz == '/')
-        return std::filesystem::path(sz) / ".local" / "share" / "tarnwick";
-    return {};
-}
-
 namespace {
 
 // How many of a whole file's problems were changed, when that is known: " (1 changed)".

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "problem/collection.h"
 #include "tests/platform/temp_dir.h"
@@ -52,38 +55,79 @@ TEST(ClientScale, TheLayoutFillsTheClientAreaAndNeverRunsPastIt) {
     EXPECT_EQ(LayoutLength(963, 963.0 / 505), 505);
 }
 
-class WindowPlaceFile : public ::testing::Test {
+class WindowPlaceKept : public ::testing::Test {
 protected:
-    [[nodiscard]] std::filesystem::path File() const { return m_dir / "options.ini"; }
+    // In a state folder not made yet, as on a first start.
+    [[nodiscard]] std::filesystem::path File() const { return m_dir / "state" / "tarnwick" / "window.ini"; }
     void Write(const std::string& s) const { platform::test::WriteFile(File(), s); }
     [[nodiscard]] std::string Read() const { return platform::test::ReadFile(File()); }
     platform::test::TTempDir m_dir;
 };
 
-// The place written at a close is read back whole, in its own section beside the settings, which
-// stay as they were.
-TEST_F(WindowPlaceFile, APlaceWrittenReadsBackBesideTheSettings) {
-    Write("[chess]\r\nLanguageId=2\r\n; mine\r\n");
-    EXPECT_FALSE(ReadWindowPlace(File()));   // the first start: none kept
-    const TWindowPlace place{{99, 60, 800, 620}, true};
-    ASSERT_TRUE(WriteWindowPlace(File(), place));
-    EXPECT_EQ(ReadWindowPlace(File()), place);
-    const std::string sFile = Read();
-    EXPECT_EQ(sFile.rfind("[chess]\r\nLanguageId=2\r\n; mine\r\n", 0), 0u) << sFile;
-    EXPECT_NE(sFile.find("[window]"), std::string::npos) << sFile;
-    // Written again (a window moved to the left of the first screen): the same keys, once each.
-    ASSERT_TRUE(WriteWindowPlace(File(), TWindowPlace{{-1200, 0, 700, 500}, false}));
-    EXPECT_EQ(ReadWindowPlace(File()), (TWindowPlace{{-1200, 0, 700, 500}, false}));
-    EXPECT_EQ(Read().find("Left="), Read().rfind("Left="));
+// The file is the user's state folder's: $XDG_STATE_HOME when it is absolute, else the home's.
+TEST_F(WindowPlaceKept, TheFileIsInTheUsersStateFolder) {
+    const platform::test::TScopedEnv state("XDG_STATE_HOME"), home("HOME", (m_dir / "home").string());
+    state.Set((m_dir / "state").string());
+    EXPECT_EQ(WindowPlaceFile(), File());
+    state.Set("state");   // a relative folder counts as none
+    EXPECT_EQ(WindowPlaceFile(), m_dir / "home" / ".local" / "state" / "tarnwick" / "window.ini");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(WindowPlaceFile(), m_dir / "home" / ".local" / "state" / "tarnwick" / "window.ini");
+    home.Set("");
+    EXPECT_TRUE(WindowPlaceFile().empty());
 }
 
-// A place with a key missing or a size that is none is no place: the first start's size.
-TEST_F(WindowPlaceFile, APlaceThatIsNoneIsNotTaken) {
-    for (const char* sz : {"[window]\nLeft=10\nTop=10\nWidth=640\n", "[window]\nLeft=10\nTop=10\nWidth=0\nHeight=600\n",
-                           "[window]\nLeft=x\nTop=10\nWidth=640\nHeight=600\n", "[chess]\nLeft=10\nTop=10\nWidth=640\nHeight=600\n"}) {
-        Write(sz);
-        EXPECT_FALSE(ReadWindowPlace(File())) << sz;
+// The place written at a close is read back whole; the file (its folder made) holds the place and
+// nothing else, whatever stood there before.
+TEST_F(WindowPlaceKept, APlaceWrittenReadsBackAndTheFileIsWrittenWhole) {
+    EXPECT_FALSE(ReadWindowPlace(File()));   // the first start: none kept
+    std::string sError;
+    const TWindowPlace place{{99, 60, 800, 620}, true};
+    ASSERT_TRUE(WriteWindowPlace(File(), place, sError)) << sError;
+    EXPECT_EQ(ReadWindowPlace(File()), place);
+    EXPECT_EQ(Read(), "[window]\nLeft=99\nTop=60\nWidth=800\nHeight=620\nMaximized=1\n");
+    // Over a file of another kind (a window moved to the left of the first screen): the same
+    // keys, once each, and nothing of the old file.
+    Write("[chess]\r\nLanguageId=2\r\n[window]\r\nLeft=5\r\n");
+    ASSERT_TRUE(WriteWindowPlace(File(), TWindowPlace{{-1200, 0, 700, 500}, false}, sError)) << sError;
+    EXPECT_EQ(ReadWindowPlace(File()), (TWindowPlace{{-1200, 0, 700, 500}, false}));
+    EXPECT_EQ(Read(), "[window]\nLeft=-1200\nTop=0\nWidth=700\nHeight=500\nMaximized=0\n");
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File().parent_path()), {}), 1);
+}
+
+// A folder that cannot be made, or no folder known: false with the reason, nothing written.
+TEST_F(WindowPlaceKept, APlaceThatCannotBeWrittenSaysWhy) {
+    platform::test::WriteFile(m_dir / "state", "a file where the folder would be");
+    std::string sError;
+    EXPECT_FALSE(WriteWindowPlace(File(), TWindowPlace{{0, 0, 640, 480}, false}, sError));
+    EXPECT_NE(sError.find("cannot make"), std::string::npos) << sError;
+    sError.clear();
+    EXPECT_FALSE(WriteWindowPlace({}, TWindowPlace{{0, 0, 640, 480}, false}, sError));
+    EXPECT_FALSE(sError.empty());
+}
+
+// A damaged or foreign file is no place: the first start's size, without a word.
+TEST_F(WindowPlaceKept, ADamagedOrForeignFileIsNoPlace) {
+    const std::string sKeys = "Left=10\nTop=10\nWidth=640\nHeight=600\nMaximized=0\n";
+    Write("[window]\n" + sKeys);
+    ASSERT_TRUE(ReadWindowPlace(File()));
+    for (const std::string& s : std::vector<std::string>{"[window]\nLeft=10\nTop=10\nWidth=640\nHeight=600\n",
+                                 "[window]\nLeft=10\nTop=10\nWidth=0\nHeight=600\nMaximized=0\n",
+                                 "[window]\nLeft=x\nTop=10\nWidth=640\nHeight=600\nMaximized=0\n",
+                                 "[window]\nLeft=10abc\nTop=10\nWidth=640\nHeight=600\nMaximized=0\n",
+                                 "[window]\nLeft=10\nTop=10\nWidth=99999999999\nHeight=600\nMaximized=0\n",
+                                 "[window]\nLeft=10\nTop=10\nWidth=640\nHeight=600\nMaximized=2\n",
+                                 "[chess]\n" + sKeys,
+                                 "[window]\n" + sKeys + std::string(1, '\0'),   // a zero byte: no settings file
+                                 "\x89PNG\r\n\x1a\n"}) {
+        Write(s);
+        EXPECT_FALSE(ReadWindowPlace(File())) << s;
     }
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    EXPECT_FALSE(ReadWindowPlace(File())) << "a folder at its name";
+    EXPECT_FALSE(ReadWindowPlace({})) << "no folder known";
 }
 
 // A normal window's place is taken back only where it lies wholly on a screen there is now.
@@ -95,6 +139,7 @@ TEST(WindowPlace, AFormerPlaceIsTakenOnlyOnAScreenThereIsNow) {
     EXPECT_FALSE(LiesOnAScreen(TRect{1000, 80, 800, 620}, aScreens)) << "across two screens";
     EXPECT_FALSE(LiesOnAScreen(TRect{2500, 80, 640, 600}, aScreens)) << "a screen unplugged since";
     EXPECT_FALSE(LiesOnAScreen(TRect{100, 80, 800, 620}, {})) << "no screen";
+    EXPECT_FALSE(LiesOnAScreen(TRect{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, aScreens)) << "a damaged file's place far out";
 }
 
 // The title names the file, not its folder, whatever form its path came in.
