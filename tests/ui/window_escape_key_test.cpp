@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -92,6 +94,27 @@ bool SaysAFailure(const QString& s) {
     return failure.match(s).hasMatch();
 }
 
+// Sees the first Escape the application gets after a press, before every other filter (it is
+// installed at the press, and the filter installed last runs first, a file read's own too), and
+// keeps whether the work was there to take it at that moment.
+class TEscapeLanding final : public QObject {
+public:
+    explicit TEscapeLanding(std::function<bool()> fnTakes) : m_fnTakes(std::move(fnTakes)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*pObject*/, QEvent* pEvent) override {
+        // The shortcut's question comes first, and where a shortcut takes the key it is all that
+        // comes (a progress box's Escape).
+        const bool bKey = pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::ShortcutOverride;
+        if (!m_oTaken && bKey && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) m_oTaken = m_fnTakes();
+        return false;
+    }
+    std::optional<bool> m_oTaken;   // unset until the key has come
+
+private:
+    std::function<bool()> m_fnTakes;
+};
+
 }  // namespace
 
 class TWindowEscapeKeyTest : public QObject, protected TWindowFixture {
@@ -104,13 +127,18 @@ private slots:
 
     void EscapeStopsTheWorkAsItsStopDoes_data();
     void EscapeStopsTheWorkAsItsStopDoes();
+    void EscapeAtASlowSettingsQuestionGivesTheTableWorkUp_data();
+    void EscapeAtASlowSettingsQuestionGivesTheTableWorkUp();
 
 private:
     // Escape as a user presses it; false when it could not be pressed.
     bool PressEscape();
     // Polls the window's state while a work goes on and presses Escape once fnDue says its moment
-    // has come (never while a message box stands: Escape there is the box's).
-    void EscapeWhen(std::function<bool()> fnDue);
+    // has come (never while a message box stands: Escape there is the box's). A key that reaches
+    // the window when the work cannot take it (fnTakes false, or a box of the work up) is
+    // pressed again at the next such moment: on a loaded machine the display hands the key on
+    // late, between two checks of a walk over the tables, or to the box the walk has put up.
+    void EscapeWhen(std::function<bool()> fnDue, std::function<bool()> fnTakes);
     // Starts the work; a work of the window's thread (a table job, a file read, a register file)
     // returns once it has ended, a run once it has started.
     void Start(TWork eWork);
@@ -128,6 +156,8 @@ private:
     std::unique_ptr<TMessageBoxes> m_pBoxes;
     QTimer m_poll;
     bool m_bPressed = false;
+    bool m_bTaken = false;   // the key pressed has come while the work could take it
+    std::unique_ptr<TEscapeLanding> m_pLanding;
     bool m_bPressFailed = false;
     bool m_bPausedForEscape = false;
     qsizetype m_nBoxesBeforeEscape = 0;
@@ -164,7 +194,8 @@ void TWindowEscapeKeyTest::init() {
     Options().m_nUseDataPackedForRandomAccess = 0;
     Options().m_bGlobalRegisterForceDiskAccess = false;
     Options().m_sPrecalcPath.clear();
-    m_bPressed = m_bPressFailed = m_bPausedForEscape = false;
+    m_bPressed = m_bTaken = m_bPressFailed = m_bPausedForEscape = false;
+    m_pLanding.reset();
     m_sinceBegun.invalidate();
     // The window's own prompt: the boxes the user sees.
     m_pWindow = std::make_unique<TMainWindow>();
@@ -178,6 +209,7 @@ void TWindowEscapeKeyTest::init() {
 void TWindowEscapeKeyTest::cleanup() {
     m_poll.stop();
     m_poll.disconnect();
+    m_pLanding.reset();
     platform::SetReadStopHook({});
     StopAnyRun();
     {
@@ -206,12 +238,18 @@ bool TWindowEscapeKeyTest::PressEscape() {
     return true;
 }
 
-void TWindowEscapeKeyTest::EscapeWhen(std::function<bool()> fnDue) {
+void TWindowEscapeKeyTest::EscapeWhen(std::function<bool()> fnDue, std::function<bool()> fnTakes) {
     m_poll.setInterval(10);
-    connect(&m_poll, &QTimer::timeout, this, [this, fnDue = std::move(fnDue)] {
+    connect(&m_poll, &QTimer::timeout, this, [this, fnDue = std::move(fnDue), fnTakes = std::move(fnTakes)] {
+        if (m_pLanding && m_pLanding->m_oTaken) {
+            m_bTaken = *m_pLanding->m_oTaken;
+            m_bPressed = m_bTaken;   // a key the work did not get is pressed again
+            m_pLanding.reset();
+        }
         if (m_bPressed || AnyMessageBoxShown() || !fnDue()) return;
         m_bPressed = true;
         m_nBoxesBeforeEscape = m_pBoxes ? m_pBoxes->Texts().size() : 0;
+        m_pLanding = std::make_unique<TEscapeLanding>([fnTakes] { return fnTakes() && !AnyMessageBoxShown(); });
         m_bPressFailed = !PressEscape();
     });
     m_poll.start();
@@ -423,23 +461,23 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
             return m_pWindow->Model().IsPaused();
         }
         return false;
-    });
+    }, [this, eWork] { return Begun(eWork); });
     QElapsedTimer whole;
     whole.start();
     Start(eWork);
     // A run ends beside the window.
-    QTRY_VERIFY2_WITH_TIMEOUT(m_bPressed && model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive() &&
+    QTRY_VERIFY2_WITH_TIMEOUT(m_bTaken && model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive() &&
                                   !model.IsTableJobRunning() && !model.IsFindingProblems() && !model.IsReadingFile() &&
                                   !model.IsRegisterFileWorkGoing(),
-                              qPrintable(QStringLiteral("Escape %1, the boxes: ").arg(m_bPressed ? "pressed" : "not pressed") +
+                              qPrintable(QStringLiteral("Escape %1, the boxes: ").arg(m_bTaken ? "taken" : m_bPressed ? "pressed" : "not pressed") +
                                          m_pBoxes->Texts().join(QStringLiteral(" | "))),
                               60000);
     // The box that says so is answered and the window is as the work left it.
-    QTest::qWait(400);
     QVERIFY2(!m_bPressFailed, "Escape could not be pressed");
     m_poll.stop();
+    QTRY_VERIFY2(!AnyMessageBoxShown() && QRegularExpression(said).match(Said(eWork)).hasMatch(),
+                 qPrintable(QStringLiteral("said: ") + Said(eWork)));
     const QString sSaid = Said(eWork);
-    QVERIFY2(QRegularExpression(said).match(sSaid).hasMatch(), qPrintable(QStringLiteral("said: ") + sSaid));
     QVERIFY2(!SaysAFailure(sSaid), qPrintable(sSaid));
     for (qsizetype i = m_nBoxesBeforeEscape; i < m_pBoxes->Texts().size(); ++i)
         QVERIFY2(!SaysAFailure(m_pBoxes->Texts()[i]), qPrintable(m_pBoxes->Texts()[i]));
@@ -472,6 +510,45 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
     }
     // The work ended soon after Escape, not at its own end.
     QVERIFY2(whole.elapsed() < 50000, qPrintable(QString::number(whole.elapsed())));
+}
+
+// A table's generation or check asks about each setting that slows it down (packed data, data read
+// from the disk): Yes keeps the setting, the box's own Cancel button goes on with the setting off
+// for the run, No gives the work up. Escape gives it up too, the setting unchanged, as Escape does
+// everywhere: it once took the Cancel button and went on with the setting changed.
+void TWindowEscapeKeyTest::EscapeAtASlowSettingsQuestionGivesTheTableWorkUp_data() {
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("packed");   // else the data read from the disk
+    QTest::newRow("generation, packed data") << false << true;
+    QTest::newRow("generation, data from the disk") << false << false;
+    QTest::newRow("check, packed data") << true << true;
+    QTest::newRow("check, data from the disk") << true << false;
+}
+
+void TWindowEscapeKeyTest::EscapeAtASlowSettingsQuestionGivesTheTableWorkUp() {
+    QFETCH(bool, check);
+    QFETCH(bool, packed);
+    std::optional<TOnTwoProcessors> two;
+    Prepare(check ? TWork::TableCheck : TWork::TableGeneration, two);
+    if (QTest::currentTestFailed()) return;
+    Options().m_nUseDataPackedForRandomAccess = packed ? 1 : 0;
+    Options().m_bGlobalRegisterForceDiskAccess = !packed;
+    const QString sSetting = packed ? QStringLiteral("UseDataPackedForRandomAccess") : QStringLiteral("GlobalRegisterForceDiskAccess");
+    // Escape at the setting's question; any later question (there should be none) given up, a note taken.
+    m_pBoxes = std::make_unique<TMessageBoxes>([sSetting](const QString& sText) {
+        if (sText.contains(sSetting)) return QMessageBox::Escape;
+        return sText.contains(QLatin1Char('?')) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    m_pWindow->RunCommand(check ? kCmdVerifyTable : kCmdGenerateTables);
+    TWindowModel& model = m_pWindow->Model();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsTableJobRunning(), 60000);
+    QTest::qWait(300);
+    QCOMPARE(m_pBoxes->Texts().size(), 1);
+    QVERIFY2(m_pBoxes->Texts().front().contains(sSetting), qPrintable(m_pBoxes->Texts().front()));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Cancelled"));
+    QCOMPARE(int(Options().m_nUseDataPackedForRandomAccess), packed ? 1 : 0);
+    QCOMPARE(Options().m_bGlobalRegisterForceDiskAccess, !packed);
+    if (!check) QVERIFY(!fs::exists(m_work / "Precalc" / "BN.precalc"));
 }
 
 QTEST_MAIN(TWindowEscapeKeyTest)
