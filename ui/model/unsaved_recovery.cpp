@@ -1,7 +1,6 @@
 #include "ui/model/unsaved_recovery.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
