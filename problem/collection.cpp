@@ -826,7 +826,7 @@ TSaveResult SaveAsImpl() {
         coll.SetFileRead(sFileRead);
         return eResult;
     }
-    GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
+    GetProblemWindow().SetWindowTitle(TitleWithFile(GetProblemWindow().ProgramTitle(), sPath));
     GetProblemWindow().RepaintSaveButton();
     return TSaveResult::Saved;
 }
@@ -1301,8 +1301,8 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             } catch (...) {
             }
         }
-        window.SetWindowTitle(window.ProgramTitle() + L" - " + sPath);
-        window.SetStatusText(OpenedFileSummaryText());
+        window.SetWindowTitle(TitleWithFile(window.ProgramTitle(), sPath));
+        window.SetStatusTextMadeBy([] { return OpenedFileSummaryText(); });
         window.Repaint();
         ShowReadReport(report);
     } else {
@@ -1631,7 +1631,7 @@ void AppendProblemsFromFile() {
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
     }
     RestoreCurrent(nCurrent);
-    GetProblemWindow().SetStatusText(OpenedFileSummaryText());
+    GetProblemWindow().SetStatusTextMadeBy([] { return OpenedFileSummaryText(); });
 }
 
 void ShowNoFreeNumberMessage() {
@@ -1697,7 +1697,7 @@ void RemoveProblemsFoundInOtherFile() {
     }
     mapTakenOut.clear();
     RestoreCurrent(nCurrent);
-    GetProblemWindow().SetStatusText(OpenedFileSummaryText());
+    GetProblemWindow().SetStatusTextMadeBy([] { return OpenedFileSummaryText(); });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1750,6 +1750,12 @@ std::size_t FileProblemCount() {
         if (!bChanged && n > 0) --n;
     }
     return n;
+}
+
+std::wstring TitleWithFile(std::wstring_view sProgramTitle, std::wstring_view sPath) {
+    const std::size_t nSlash = sPath.find_last_of(L'/');
+    const std::wstring_view sName = nSlash == std::wstring_view::npos || nSlash + 1 == sPath.size() ? sPath : sPath.substr(nSlash + 1);
+    return std::wstring(sProgramTitle) + L" - " + std::wstring(sName);
 }
 
 std::wstring OpenedFileSummaryText() {

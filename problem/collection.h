@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -142,6 +143,9 @@ public:
     virtual ~IProblemWindow() = default;
     virtual void SetWindowTitle(const std::wstring& /*sTitle*/) {}
     virtual void SetStatusText(const std::wstring& /*sText*/) {}
+    // The status text as fnText makes it in the language of the moment: a language switch makes
+    // it again (a text set as it stands cannot be said in another language).
+    virtual void SetStatusTextMadeBy(std::function<std::wstring()> fnText) { SetStatusText(fnText()); }
     virtual void Repaint() {}
     virtual void RepaintSaveButton() {}
     virtual void UpdateMenuState() {}
@@ -336,6 +340,9 @@ bool CheckOpenFileForOutsideChange();
 // them until the user changes it.
 [[nodiscard]] std::size_t FileProblemCount();
 [[nodiscard]] std::wstring OpenedFileSummaryText();
+// The window's title with the open file: the program's title, " - " and the file's name, its
+// folder left out, whatever form the path came in (a command line's, a file dialog's).
+[[nodiscard]] std::wstring TitleWithFile(std::wstring_view sProgramTitle, std::wstring_view sPath);
 [[nodiscard]] std::wstring GetDefaultProblemFilePath();
 [[nodiscard]] std::wstring GetSampleProblemFilePath();
 

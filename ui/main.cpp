@@ -27,6 +27,7 @@
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/unsaved_recovery.h"
+#include "ui/model/user_folders.h"
 
 namespace {
 
@@ -95,6 +96,11 @@ int RunWindow(int argc, char** argv) {
         fnClose();
         return 0;
     }
+    // The size, place and maximised state the last run kept, where the screens of now hold them.
+    (void)window.RestorePlace();
+    // The start's boxes one after another: the question about a fractional display scale comes
+    // after them.
+    window.SetStarting(true);
     window.show();
     // Off unless the options file names the notices server; never holds the window.
     window.StartRemoteNotices();
@@ -107,13 +113,14 @@ int RunWindow(int argc, char** argv) {
         const bool bResume = window.OpenAtStart(sFile, true, bNoFileNamed);
         // A stop signal during the start's questions: the window is on its way out.
         if (window.IsQuittingWithoutAsking()) return;
-        // The window starts with the enlarged progress panel (within the screen; what does not
-        // fit scrolls).
-        if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
+        // The window starts with the enlarged progress panel (within the screen; a size kept from
+        // the last run stays as it was),
+        window.EnlargePanelAtStart();
         // and in position-setting mode, unless an interrupted analysis goes on.
         if (!bResume) window.Model().EnterStartupPositionSetting();
         if (bResume) window.StartRun({.m_bResumesAnalysis = true});
         window.MenusChanged();
+        window.SetStarting(false);
     });
     const int nExit = QApplication::exec();
     fnClose();

@@ -108,9 +108,9 @@ public:
     }
 };
 
-// The client area in a scrolled frame: on a screen smaller than the painted controls (a small
-// laptop, large fonts) the window fits the screen and the rest scrolls into sight. It asks for
-// the whole client area, so that a screen with room shows everything at once.
+// The client area in a scrolled frame: the painting is drawn to the size it gets (down to half
+// its own), so only a window smaller still scrolls the rest into sight. It asks for the whole
+// client area at its own size, the window's first size.
 class TClientArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
@@ -193,6 +193,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     callbacks.fnBrowsed = [this](int, int nIndex) {
         m_pModel->ProblemBoxBrowsed(nIndex);
         MenusChanged();
+    };
+    // Over the painting as it is scaled.
+    callbacks.fnPlace = [this](QWidget& control, const platform::TRect& r) {
+        m_pView->PlaceInlineControl(control, TRect{r.m_nLeft, r.m_nTop, r.m_nRight - r.m_nLeft, r.m_nBottom - r.m_nTop});
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
     platform::SetInlineControlFactory(m_pInlineFactory.get());
@@ -311,85 +315,6 @@ void TMainWindow::RestoreFromTray() {
     activateWindow();
 }
 
-bool TMainWindow::ScalingWarningDue() const {
-    if (m_bScalingWarningShown || Options().m_bScalingWarningDismissed) return false;
-    const qreal fRatio = devicePixelRatioF();
-    return fRatio != std::floor(fRatio);
-}
-
-void TMainWindow::OfferScalingWarning() {
-    if (!ScalingWarningDue()) return;
-    m_bScalingWarningShown = true;
-    if (platform::AskUser(Text(TText::ScalingWarning), Text(TText::Information), platform::TPromptButtons::YesNo,
-                          platform::TPromptIcon::Information) != platform::TPromptAnswer::No)
-        return;
-    // No: never again, in this run or the next ones.
-    Options().m_bScalingWarningDismissed = true;
-    platform::WriteIniInt(OptionsFilePath(), L"chess", L"ScalingWarningDismissed", 1);
-}
-
-std::optional<QSize> TMainWindow::ScreenLimit() const {
-    const QScreen* pScreen = screen();
-    if (!pScreen) return std::nullopt;
-    // The screen's free area less the title bar and the frame.
-    return pScreen->availableGeometry().size() - QSize(16, 40);
-}
-
-void TMainWindow::FitToScreen() {
-    const std::optional<QSize> oLimit = ScreenLimit();
-    if (!oLimit) return;
-    // As large as the client area wants at most.
-    const QSize limit = *oLimit;
-    if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
-    // Cut in height, the client area scrolls up and down, and its bar takes room at the right:
-    // the window grows by it where the screen is wide enough, so that no bar along the bottom
-    // cuts the client area's right edge.
-    const auto* pClient = qobject_cast<const QScrollArea*>(centralWidget());
-    if (!pClient || height() < limit.height()) return;
-    const int nWant = width() - pClient->width() + m_pView->minimumWidth() + pClient->verticalScrollBar()->sizeHint().width() +
-                      2 * pClient->frameWidth();
-    if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
-}
-
-void TMainWindow::KeepFrameOnScreen() {
-    // A window grown where the window manager put it at its first size (the enlarged panel of the
-    // start) moves up and left as far as its frame would leave the screen, never above or left of it.
-    const QScreen* pScreen = screen();
-    if (!pScreen || !isVisible() || isMaximized() || isFullScreen()) return;
-    const QRect available = pScreen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int nDown = std::max(0, std::min(frame.bottom() - available.bottom(), frame.top() - available.top()));
-    const int nRight = std::max(0, std::min(frame.right() - available.right(), frame.left() - available.left()));
-    if (nDown > 0 || nRight > 0) move(pos() - QPoint(nRight, nDown));
-}
-
-void TMainWindow::FitWidthToMenuBar() {
-    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
-    FitToScreen();
-}
-
-void TMainWindow::showEvent(QShowEvent* pEvent) {
-    QMainWindow::showEvent(pEvent);
-    if (QWindow* pHandle = windowHandle(); pHandle && !m_bScreenWatched) {
-        m_bScreenWatched = true;
-        connect(pHandle, &QWindow::screenChanged, this, [this] { FitToScreen(); });
-    }
-    FitToScreen();
-}
-
-void TMainWindow::resizeEvent(QResizeEvent* pEvent) {
-    QMainWindow::resizeEvent(pEvent);
-    // A height the panel did not ask for is the user's: the panel's clicks come back to it. The
-    // panel's own resize (and the window manager's answers to it) come within moments of its fit;
-    // the same height given by the user later is the user's all the same.
-    // A change of width alone (a language switch widening the window) gives no height.
-    if (pEvent->size().height() == pEvent->oldSize().height()) return;
-    const bool bPanelsOwn = m_panelFitClock.isValid() && m_panelFitClock.elapsed() < 1000;
-    if (const QWidget* pClient = centralWidget();
-        pClient && isVisible() && (pClient->height() != m_nPanelClientHeight || !bPanelsOwn))
-        m_nUserClientHeight = pClient->height();
-}
-
 void TMainWindow::changeEvent(QEvent* pEvent) {
     QMainWindow::changeEvent(pEvent);
     // Another window taking the focus ends an open editor as a click elsewhere does: what was
@@ -401,7 +326,9 @@ void TMainWindow::changeEvent(QEvent* pEvent) {
         MenusChanged();
         return;
     }
-    if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    if (pEvent->type() != QEvent::WindowStateChange) return;
+    NoteWindowStateChange();
+    if (!(windowState() & Qt::WindowMinimized)) return;
     // MinimizeToTray: 1 always, another non-zero value only with Ctrl held, 0 never.
     const int nMode = Options().m_nMinimizeToTray;
     const bool bCtrl = (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
@@ -489,41 +416,6 @@ void TMainWindow::BuildMenus() {
     pMenuStyle->setParent(this);
     for (QMenu* pMenu : findChildren<QMenu*>()) pMenu->setStyle(pMenuStyle);
     ApplyLanguage();
-}
-
-bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
-    if (bToggle)
-        m_bPanelEnlarged = !m_bPanelEnlarged;
-    else if (!m_bPanelEnlarged)
-        return false;
-    const TChessboard* pShown = m_pModel->ShownPosition();
-    m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
-    // The menu bar keeps its height: the client area takes the whole change. The window grows
-    // only as far as the panel needs beyond the size the user gave it, and comes back to that size.
-    const QWidget* pClient = centralWidget();
-    // On a screen too low for the whole growth (1024x600) the panel takes the height the screen
-    // holds: the status area at the bottom stays whole in view, not scrolled off the screen. A
-    // screen too low for even the smallest client area scrolls it anyway: the panel grows whole.
-    const std::optional<QSize> oLimit = ScreenLimit();
-    const int nWanted = kClientHeight + m_nPanelGrowth;
-    const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
-    const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
-    // Where the screen has room the panel's height is the window's to give, not the client area's
-    // least: at a fractional scale the window manager's height comes back a pixel short of the one
-    // asked for, and a least height of the panel's scrolled the whole client area for that pixel.
-    m_pView->setMinimumSize(kClientWidth, nRoom >= kClientHeight ? kClientHeight : nPanelClient);
-    // The height the user (or the window manager) last gave the window, never one the panel made:
-    // a click grows the window as far as the panel needs and never leaves it lower than that.
-    if (m_nUserClientHeight <= 0) m_nUserClientHeight = m_nPanelClientHeight > 0 ? kClientHeight : std::max(pClient->height(), kClientHeight);
-    const int nHeight = std::max({m_nUserClientHeight, kClientHeight, m_bPanelEnlarged ? nPanelClient : 0});
-    m_nPanelClientHeight = nHeight;
-    m_panelFitClock.start();
-    const int nClientWidth = std::max(pClient->width(), kClientWidth);
-    resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
-    FitToScreen();
-    KeepFrameOnScreen();
-    m_pView->update();
-    return true;
 }
 
 void TMainWindow::ApplyLanguage() {
@@ -1131,6 +1023,7 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
             std::cerr << "tarnwick: " << sLost << std::endl;
             m_bUnsavedLost = true;
         }
+        SavePlace();
         pEvent->accept();
         return;
     }
@@ -1157,6 +1050,7 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     }
     // Every solver thread has ended before the window goes.
     m_pModel->Shutdown();
+    SavePlace();
     pEvent->accept();
 }
 

@@ -99,8 +99,23 @@ public:
     // The enlarged progress panel: the window grows by EnlargedPanelGrowth of the shown position's
     // root plies (or back to its smallest height). bToggle false refits an enlarged panel to the
     // shown position only. True when the window was resized.
+    // True when the panel was fitted (the window resized, or a maximised window's layout scaled).
     bool ToggleEnlargedProgressPanel(bool bToggle);
     [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
+    // The enlarged panel's growth of the client area's layout (0 when not enlarged).
+    [[nodiscard]] int PanelGrowth() const noexcept { return m_nPanelGrowth; }
+    // The start's enlarged panel: as a click makes it, except in a size kept from the last run,
+    // which stays as it was.
+    void EnlargePanelAtStart();
+    // The window's place between starts (a file of the program's own in the user's state folder,
+    // never options.ini): the start takes back
+    // the size, place and maximised state the last run kept (before the window shows; true when
+    // it did), and from then on the window keeps its own when it closes. A window never asked
+    // keeps nothing.
+    bool RestorePlace();
+    // While the start opens its file and asks its questions, the question about a fractional
+    // scale waits for them; asked once the start has ended.
+    void SetStarting(bool bStarting);
     // On a fractional display scale, once a run (unless the user declined it for good): the
     // warning that the drawing may show faults there. No records the refusal in options.ini.
     [[nodiscard]] bool ScalingWarningDue() const;
@@ -134,15 +149,29 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
 
 private:
     void BuildMenus();
     // Keeps the window within its screen's available area (at the start and when it moves to
-    // another screen); the client area scrolls what does not fit.
+    // another screen); the client area draws its layout to fit. A maximised or full-screen window
+    // is left as the window manager sized it.
     void FitToScreen();
-    // Moves the window back onto its screen where its frame runs off it (after it grew).
-    void KeepFrameOnScreen();
+    [[nodiscard]] bool IsSizedBySystem() const;
+    // Moves the window back onto its screen where its frame at that size runs off it (after it grew).
+    void KeepFrameOnScreen(QSize size);
+    // The window's normal place (not maximised) as it changes, and what a change of the window's
+    // state does to it; the window's place written for the next start.
+    void NoteNormalPlace();
+    void NoteWindowStateChange();
+    void SavePlace();
+    QRect m_normalPlace;       // the frame's top left and the window's size, when last normal
+    QPoint m_normalPosBefore;  // the place before its last change
+    QSize m_normalSizeBefore;
+    bool m_bKeepsPlace = false;
+    bool m_bPlaceRestored = false;
+    bool m_bStarting = false;
     // The largest size the window takes on its screen (none before it has one).
     [[nodiscard]] std::optional<QSize> ScreenLimit() const;
     // Widens the window to its menu bar (within the screen): a longer language would push the

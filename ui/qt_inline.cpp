@@ -124,9 +124,13 @@ public:
         case platform::TInlineControlKind::CheckBox: m_pCheck = new QCheckBox(pParent); m_pWidget = m_pCheck; break;
         }
         m_pWidget->setObjectName(QStringLiteral("inlineControl%1").arg(nId));
-        // The drop-down box keeps its own edit height; the list opens below it.
-        const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
-        m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);
+        if (callbacks.fnPlace) {
+            callbacks.fnPlace(*m_pWidget, rect);
+        } else {
+            // The drop-down box keeps its own edit height; the list opens below it.
+            const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
+            m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);
+        }
         auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks, m_pGate);
         m_pWidget->installEventFilter(pFilter);
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->installEventFilter(pFilter);

@@ -20,6 +20,8 @@ struct TInlineCallbacks {
     // fnBrowses names, fnBrowsed hears of it and the list stays open (others keep Qt's handling).
     std::function<bool(int nId)> fnBrowses;
     std::function<void(int nId, int nIndex)> fnBrowsed;
+    // Lays a new control over its rectangle of the painting (none: the rectangle's own pixels).
+    std::function<void(QWidget& control, const platform::TRect& rect)> fnPlace;
 };
 
 class TQtInlineControlFactory final : public platform::IInlineControlFactory {

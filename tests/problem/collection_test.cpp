@@ -115,7 +115,7 @@ TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndStaysOpen) {
     EXPECT_EQ(SaveProblemFileAs(), TSaveResult::Saved);
     EXPECT_EQ(coll.Path(), sTarget);
     EXPECT_NE(Read(sTarget).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
-    EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);
+    EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - saved.cp");
 }
 
 // A file of which nothing reads (binary bytes, stray lines, a broken problem) opens as one without

@@ -58,7 +58,7 @@ private slots:
     void init();
     void cleanup();
     void TheScreensAreTheSmallOnes();
-    void TheMainWindowFitsAndScrollsItsClientArea();
+    void TheMainWindowFitsAndShowsItsWholeClientArea();
     void EveryDialogButtonIsOnTheScreen();
     void EveryMenuItemComesIntoSight();
     void AFractionalScaleIsWarnedAboutOnce();
@@ -145,7 +145,7 @@ void TScreenFitTest::TheScreensAreTheSmallOnes() {
     QVERIFY(screens[1]->geometry().height() <= 400);
 }
 
-void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
+void TScreenFitTest::TheMainWindowFitsAndShowsItsWholeClientArea() {
     for (QScreen* pScreen : QGuiApplication::screens())
         for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
             SetLanguageIndex(nLanguage);
@@ -161,21 +161,25 @@ void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
                                 QString::number(least.height())));
             QVERIFY2(pScreen->availableGeometry().contains(m_pWindow->frameGeometry()),
                      qPrintable(sWhat + QStringLiteral(" ") + Describe(m_pWindow->frameGeometry())));
-            // What the window cannot show at once scrolls into sight: the start button and the
-            // progress panel at the bottom of the client area among it.
+            // The client area draws its whole layout within the window, nothing scrolled away: the
+            // start button and the progress panel at the bottom are in sight, and so is rank 1.
             auto* pClient = m_pWindow->findChild<QScrollArea*>(QStringLiteral("clientArea"));
             QVERIFY(pClient);
-            // Cut in height only: the window is wide enough for the client area and its bar, no
-            // bar along the bottom cuts the right edge.
-            QTRY_VERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat + QStringLiteral(" scrolls sideways")));
-            pClient->ensureVisible(20, 480, 10, 10);
-            const QPoint start = m_pWindow->View().mapTo(pClient->viewport(), QPoint(20, 480));
-            QVERIFY2(pClient->viewport()->rect().contains(start), qPrintable(sWhat));
-            // The enlarged progress panel: the window stays on the screen, the panel scrolls.
+            TBoardView& view = m_pWindow->View();
+            const auto InSight = [&](const QString& sWhen) {
+                QTRY_VERIFY2(!pClient->horizontalScrollBar()->isVisible() && !pClient->verticalScrollBar()->isVisible(),
+                             qPrintable(sWhat + sWhen + QStringLiteral(" scrolls")));
+                for (const TRect& r : {kStartButton, view.PanelRect(), SquareRect(0, false)}) {
+                    const QRect shown(view.mapTo(pClient->viewport(), view.WidgetRect(r).topLeft()), view.WidgetRect(r).size());
+                    QVERIFY2(pClient->viewport()->rect().contains(shown), qPrintable(sWhat + sWhen + QStringLiteral(" ") + Describe(shown)));
+                }
+            };
+            InSight(QString());
+            // The enlarged progress panel: the window stays on the screen, its layout in sight.
             QVERIFY(m_pWindow->ToggleEnlargedProgressPanel(true));
             QTRY_VERIFY2(pScreen->availableGeometry().contains(m_pWindow->frameGeometry()),
                          qPrintable(sWhat + QStringLiteral(" enlarged ") + Describe(m_pWindow->frameGeometry())));
-            QTRY_VERIFY(m_pWindow->View().height() > kClientHeight);
+            InSight(QStringLiteral(" enlarged"));
             m_pWindow.reset();
         }
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,7 +138,7 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
     QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
     QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
-    QVERIFY(m_pWindow->windowTitle().endsWith(sPath));
+    QCOMPARE(m_pWindow->windowTitle(), QStringLiteral("Tarnwick - bad.cp"));
     const QString sMessage = QString::fromStdWString(LastPrompt().m_sText);
     QVERIFY2(sMessage.contains(QStringLiteral("problem 14, line ")), qPrintable(sMessage));
     QVERIFY2(sMessage.contains(QStringLiteral("Illegal number of kings.")), qPrintable(sMessage));
@@ -258,7 +259,7 @@ void TWindowDataTest::SaveAsAsksBeforeReplacingAnotherFile() {
         QCOMPARE(OpenCollection().Path(), (c.m_bReplaced ? sOther : sPath).toStdWString());
         if (!c.m_bReplaced) QCOMPARE(m_pWindow->windowTitle(), sTitle);
     }
-    QVERIFY(m_pWindow->windowTitle().endsWith(sOther));
+    QCOMPARE(m_pWindow->windowTitle(), QStringLiteral("Tarnwick - ") + QFileInfo(sOther).fileName());
     // Its own name again: written without a question.
     const std::size_t nAsked = m_pPrompt->History().size();
     CurrentProblem()->m_sDescription = L"saved over itself";

@@ -38,6 +38,11 @@ inline QString TipAt(QWidget& view, QPoint pt) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// A click on the view at a point of its layout, wherever the view's scale draws that point.
+inline void ClickLayoutPoint(TBoardView& view, QPoint ptLayout, Qt::MouseButton eButton = Qt::LeftButton) {
+    QTest::mouseClick(&view, eButton, {}, view.WidgetPoint(ptLayout));
+}
+
 // The letter an Alt key reaches in a menu text (null: none).
 inline QChar MenuLetter(const QString& s) {
     for (qsizetype i = 0; i + 1 < s.size(); ++i)

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -139,23 +140,37 @@ void TWindowLayoutTest::GrownWindowShowsTheWholeBestDefence() {
     QCOMPARE(TipAt(view, ptPanel), sStatus);
     Grab("window_best_defence_cut.png");
 
-    // The grown window: the panel takes the room, nothing is cut, the panel's tooltip is its own
-    // (a click changes its size).
-    m_pWindow->resize(m_pWindow->width() + 300, m_pWindow->height() + 120);
-    QTRY_COMPARE(view.size(), QSize(kClientWidth + 300, kClientHeight + 120));
-    QCOMPARE(view.PanelRect(), (TRect{55, 470, 556 + 300, 33 + 120}));
+    // The window grown in height: the panel takes the room, nothing is cut, the panel's tooltip is
+    // its own (a click changes its size).
+    m_pWindow->resize(m_pWindow->width(), m_pWindow->height() + 120);
+    QTRY_COMPARE(view.size(), QSize(kClientWidth, kClientHeight + 120));
+    QCOMPARE(view.PanelRect(), (TRect{55, 470, 556, 33 + 120}));
     view.repaint();
     QVERIFY2(view.PanelTip().isEmpty(), qPrintable(view.PanelTip()));
     QCOMPARE(TipAt(view, ptPanel), QString::fromStdWString(TipText(TTip::PanelSize, GetLanguageIndex())));
     Grab("window_grown_best_defence.png");
-    // The panel is painted over its whole new width: its frame reaches the right end.
-    const QImage image = view.grab().toImage();
+    // The panel is painted down to its new bottom: its frame reaches the bottom end.
+    QImage image = view.grab().toImage();
     const TRect panel = view.PanelRect();
-    QCOMPARE(image.pixelColor(panel.m_nLeft + panel.m_nWidth - 1, panel.m_nTop + 60), QColor(200, 200, 200));
-    // The board keeps its place and size.
-    QCOMPARE(SquareRect(Sq("a1"), false), (TRect{0, 380, 50, 50}));
-    // Back to the smallest size: the panel shrinks with it and the text is cut again.
-    m_pWindow->resize(m_pWindow->minimumSizeHint());
+    QCOMPARE(image.pixelColor(panel.m_nLeft + 60, panel.m_nTop + panel.m_nHeight - 1), QColor(200, 200, 200));
+    // The board keeps its place and size while the window is no wider.
+    QCOMPARE(view.WidgetRect(SquareRect(Sq("a1"), false)), QRect(0, 380, 50, 50));
+    // Wider as well: the whole layout is drawn larger, the board with it, and the panel's frame
+    // reaches the right end.
+    m_pWindow->resize(m_pWindow->width() + 300, m_pWindow->height());
+    QTRY_COMPARE(view.size(), QSize(kClientWidth + 300, kClientHeight + 120));
+    const double fScale = (kClientHeight + 120.0) / kClientHeight;
+    QCOMPARE(view.Scale(), fScale);
+    QCOMPARE(view.WidgetRect(SquareRect(Sq("a1"), false)), QRect(0, int(std::lround(380 * fScale)), 62, 62));
+    image = view.grab().toImage();
+    const QRect rPanel = view.WidgetRect(view.PanelRect());
+    QVERIFY2(view.width() - rPanel.right() <= 30 * fScale + 2 && rPanel.bottom() < view.height(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rPanel.x()).arg(rPanel.y()).arg(rPanel.width()).arg(rPanel.height())));
+    bool bFrame = false;
+    for (int x = rPanel.right() - 2; x <= rPanel.right() + 1; ++x) bFrame = bFrame || image.pixelColor(x, rPanel.top() + 20) == QColor(200, 200, 200);
+    QVERIFY2(bFrame, "no frame at the panel's right end");
+    // Back to the first size: the panel shrinks with it and the text is cut again.
+    m_pWindow->resize(m_pWindow->sizeHint());
     QTRY_COMPARE(view.size(), QSize(kClientWidth, kClientHeight));
     view.repaint();
     QCOMPARE(view.PanelTip(), sStatus);
@@ -186,11 +201,15 @@ void TWindowLayoutTest::RemainingMovesBoxIsWholeAndNumbersTheMoveList() {
     view.repaint();
     QCOMPARE(view.MoveNumbers(), (std::vector<int>{2, 0}));
     Grab("window_remaining_moves_box.png");
-    // In a grown window the box follows the panel's right end.
+    // In a grown window (the layout drawn larger) the box follows the panel's right end, beside
+    // its first lines.
     m_pWindow->resize(m_pWindow->width() + 200, m_pWindow->height() + 50);
     QTRY_COMPARE(view.width(), kClientWidth + 200);
+    QVERIFY(view.Scale() > 1);
     QVERIFY(view.rect().contains(pBox->geometry()));
-    QCOMPARE(pBox->x(), view.PanelRect().m_nLeft + view.PanelRect().m_nWidth + 2);
+    const QRect rPanel = view.WidgetRect(view.PanelRect());
+    QVERIFY(pBox->x() > rPanel.right());
+    QVERIFY(pBox->geometry().center().y() > rPanel.top() && pBox->geometry().center().y() < rPanel.top() + 33 * view.Scale());
     pBox->click();
     view.repaint();
     QCOMPARE(view.MoveNumbers(), (std::vector<int>{1, 2}));

@@ -323,9 +323,13 @@ void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     const QSize largeSize(780, 740);   // (the offscreen screen holds no more)
     m_pWindow->resize(largeSize);
     QTRY_COMPARE(m_pWindow->size(), largeSize);
-    const TRect large = view.PanelRect();
+    // (The clicks aim at the panel as the layout draws it at each size.)
+    const auto ClickPanel = [&view] {
+        const TRect now = view.PanelRect();
+        ClickLayoutPoint(view, QPoint(now.m_nLeft + 100, now.m_nTop + 10));
+    };
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+        ClickPanel();
         QCOMPARE(m_pWindow->IsPanelEnlarged(), i == 0);
         QTest::qWait(50);
         QCOMPARE(m_pWindow->size(), largeSize);
@@ -334,10 +338,10 @@ void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     m_pWindow->resize(720, 600);
     QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
     const int nViewHeight = view.height();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    ClickPanel();
     QTRY_COMPARE(view.height(), std::max(nViewHeight, kClientHeight + EnlargedPanelGrowth(3)));
     QCOMPARE(m_pWindow->width(), 720);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    ClickPanel();
     QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
 }
 

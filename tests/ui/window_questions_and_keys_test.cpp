@@ -287,7 +287,9 @@ void TWindowQuestionsAndKeysTest::TheSampleCompositionsOpenAsTheUsersOwnCopy() {
     QCOMPARE(QString::fromStdWString(OpenCollection().Path()), QString::fromStdString(copy.string()));
     QVERIFY2(sStatus.endsWith(QString::fromStdWString(TextWith(TText::SampleCopyMade, {copy.wstring(), bundled.wstring()}))),
              qPrintable(sStatus));
-    QVERIFY(m_pWindow->windowTitle().contains(QString::fromStdString(copy.string())));
+    // The title names the file, its folder left out (the status line says where it is).
+    QVERIFY2(m_pWindow->windowTitle().endsWith(QStringLiteral(" - ") + QString::fromStdString(copy.filename().string())),
+             qPrintable(m_pWindow->windowTitle()));
     // An edit saved: into the copy, the bundled file as it was.
     m_pWindow->RunCommand(kCmdRotate90);
     Press(Qt::Key_S, Qt::ControlModifier);

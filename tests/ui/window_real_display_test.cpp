@@ -339,10 +339,11 @@ void TRealDisplayTest::AKeyIsNeverBrokenAtItsHyphen() {
     }
 }
 
-// The window as the program starts it: shown, then its progress panel enlarged. Where the screen
-// holds the smallest client area, the whole window stays on the screen and nothing scrolls: at
-// 144 DPI (a scale of 1.5) the window manager's height came back a pixel short of the panel's, so
-// both bars showed, and the grown window ran off the bottom of a 1280x1024 screen.
+// The window as the program starts it: shown, then its progress panel enlarged. The whole window
+// stays on the screen and nothing scrolls: at 144 DPI (a scale of 1.5) the window manager's height
+// came back a pixel short of the panel's, so both bars showed, and the grown window ran off the
+// bottom of a 1280x1024 screen; on a 1024x600 screen at 144 DPI ranks 1 and 2 and the status line
+// were scrolled below the window. Its layout is drawn to fit: the panel and rank 1 in sight.
 void TRealDisplayTest::TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom() {
     TBoxAnswerer answerer(QMessageBox::Yes);   // the warning of a fractional scale
     QTest::qWait(300);
@@ -357,11 +358,16 @@ void TRealDisplayTest::TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom() {
                               .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
                               .arg(available.width()).arg(available.height()).arg(m_pWindow->logicalDpiY());
     QTRY_VERIFY2(available.contains(m_pWindow->frameGeometry()), qPrintable(sWhat));
-    // A screen too low for it (1024x600 at 144 DPI) scrolls the client area, as it must.
-    if (available.height() < frame.height() - pClient->height() + kClientHeight) return;
     QVERIFY2(!pClient->verticalScrollBar()->isVisible(), qPrintable(sWhat));
     QVERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat));
-    QVERIFY2(m_pWindow->View().height() > kClientHeight, qPrintable(sWhat));
+    TBoardView& view = m_pWindow->View();
+    for (const TRect& r : {view.PanelRect(), SquareRect(0, false)}) {
+        const QRect shown(view.mapToGlobal(view.WidgetRect(r).topLeft()), view.WidgetRect(r).size());
+        QVERIFY2(available.contains(shown) && view.rect().contains(view.WidgetRect(r)), qPrintable(sWhat));
+    }
+    // Where the screen has room beyond the smallest client area, the window grew for the panel.
+    if (available.height() > frame.height() - pClient->height() + kClientHeight)
+        QVERIFY2(view.height() > kClientHeight, qPrintable(sWhat));
 }
 
 void TRealDisplayTest::TheSearchedLineReachesDownToTheSearch_data() {
@@ -647,8 +653,8 @@ void TRealDisplayTest::TheStatusAreaIsWholeOnTheScreen() {
     view.repaint();
     QVERIFY(!view.PanelStatusText().isEmpty());
     QVERIFY2(view.PanelTip().isEmpty(), qPrintable(QStringLiteral("cut: ") + view.PanelStatusText()));
-    const TRect panel = view.PanelRect();
-    const QRect rPanel(view.mapToGlobal(QPoint(panel.m_nLeft, panel.m_nTop)), QSize(panel.m_nWidth, panel.m_nHeight));
+    const QRect rInView = view.WidgetRect(view.PanelRect());
+    const QRect rPanel(view.mapToGlobal(rInView.topLeft()), rInView.size());
     const auto* pClient = qobject_cast<const QAbstractScrollArea*>(m_pWindow->centralWidget());
     QVERIFY(pClient);
     const QRect rShown(pClient->viewport()->mapToGlobal(QPoint(0, 0)), pClient->viewport()->size());
@@ -688,7 +694,7 @@ void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
     TBoardView& view = m_pWindow->View();
     for (int i = 0; i < 2; ++i) {
         const TRect panel = view.PanelRect();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        ClickLayoutPoint(view, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
         QCOMPARE(m_pWindow->IsPanelEnlarged(), i != 0);
         QTest::qWait(300);
         QCOMPARE(m_pWindow->size(), i == 0 ? back : larger);
@@ -714,7 +720,7 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
         QTRY_COMPARE(m_pWindow->size(), user);
         for (int i = 0; i < 3; ++i) {
             const TRect panel = view.PanelRect();
-            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+            ClickLayoutPoint(view, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
             const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
             QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(nUserHeight, nLeast)));
         }
@@ -723,7 +729,7 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
     // height first, then the panel's last, a while after its last fit.
     if (m_pWindow->IsPanelEnlarged()) {
         const TRect panel = view.PanelRect();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        ClickLayoutPoint(view, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
         QTRY_VERIFY(!m_pWindow->IsPanelEnlarged());
     }
     QTest::qWait(1200);
@@ -734,7 +740,7 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
     QTRY_COMPARE(m_pWindow->size(), last);
     for (int i = 0; i < 2; ++i) {
         const TRect panel = view.PanelRect();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        ClickLayoutPoint(view, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
         const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
         QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(last.height(), nLeast)));
     }

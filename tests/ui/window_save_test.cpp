@@ -642,8 +642,7 @@ void TWindowSaveTest::AFileWithoutProblemsKeepsItsNameAndItsComments() {
         QVERIFY(!link.empty());
         const fs::path real = Dir() / "real" / f.m_szName;
         QCOMPARE(OpenCollection().Path(), link.wstring());
-        QVERIFY2(m_pWindow->windowTitle().endsWith(QString::fromStdString(link.string())),
-                 qPrintable(m_pWindow->windowTitle()));
+        QCOMPARE(m_pWindow->windowTitle(), QStringLiteral("Tarnwick - ") + QString::fromStdString(link.filename().string()));
 
         // Untouched, nothing is written or asked, from Ctrl+S or from the program's end.
         std::size_t nAsked = Prompts();

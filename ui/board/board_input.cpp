@@ -64,7 +64,7 @@ void TBoardView::ResetDrag() {
     m_nHoverSquare = 255;
     m_bHoverIllegal = false;
     m_bHoverPromotion = false;
-    UpdateCursor(mapFromGlobal(QCursor::pos()));
+    UpdateCursor(LayoutPoint(mapFromGlobal(QCursor::pos())));
     update();
 }
 
@@ -309,7 +309,7 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
             m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         return;
     }
-    case TBoardZone::Link: (void)DescriptionLinkMenu(x, y, mapToGlobal(pt)); return;
+    case TBoardZone::Link: (void)DescriptionLinkMenu(x, y, event.globalPosition().toPoint()); return;
     case TBoardZone::TakeBack:
         for (int i = 0; i < 10 && m_window.IsEnabled(kCmdTakeBack) && model.TakeBackMove(); ++i) {
         }
@@ -330,14 +330,14 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
             model.SelectProgressRow(*pRow);
             update();
             m_window.MenusChanged();
-            m_window.ProgressMenu()->popup(mapToGlobal(pt));
+            m_window.ProgressMenu()->popup(event.globalPosition().toPoint());
         }
         return;
     case TBoardZone::StipulationArrows: m_window.RunCommand(y < 15 ? kCmdStipulationPlus10 : kCmdStipulationMinus10); return;
     case TBoardZone::BoardOrList: {
         const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
         if (onSquare && model.IsSettingPosition() && !bSolving) model.RemoveStartMan(*onSquare);
-        else if (!m_bDetailsView) (void)MoveListContextMenu(x, y, mapToGlobal(pt));
+        else if (!m_bDetailsView) (void)MoveListContextMenu(x, y, event.globalPosition().toPoint());
         return;
     }
     default: return;

@@ -53,22 +53,29 @@ QImage StartupPicture() {
 
 }  // namespace
 
+void TBoardView::PaintStartup(double fScale) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(173, 216, 230));
+    painter.scale(fScale, fScale);
+    const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 160));
+    painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
+    if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+    // The start-up picture below the line, in the 380-pixel column at (130, 40).
+    static const QImage picture = StartupPicture();
+    painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
+                      picture);
+    m_startupPainted.start();
+}
+
 void TBoardView::paintEvent(QPaintEvent*) {
+    // The layout drawn at the view's scale, in its own units.
+    const double fScale = Scale();
     if (m_bStartup) {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(173, 216, 230));
-        const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(15);
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 160));
-        painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
-        if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
-        // The start-up picture below the line, in the 380-pixel column at (130, 40).
-        static const QImage picture = StartupPicture();
-        painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
-                          picture);
-        m_startupPainted.start();
+        PaintStartup(fScale);
         return;
     }
     // On a fractional display scale the program's pixel-exact drawing may show faults: the user
@@ -76,6 +83,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
     if (m_window.ScalingWarningDue()) QTimer::singleShot(0, &m_window, [this] { m_window.OfferScalingWarning(); });
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.scale(fScale, fScale);
     TWindowModel& model = m_window.Model();
 
     // Top strip: arrows, title, description.
@@ -557,7 +565,7 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
         const std::vector<TPanelParagraph> vKeys{{QStringLiteral("\u2714 ") + Q(sKeys), QColor(0, 100, 0)}};
-        const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
+        const int nWidth = std::max(kClientWidth, LayoutSize().width()) - 440 - 4;
         const int nBottom = kProgressPanel.m_nTop - 2;
         const int nNeeded = WrappedParagraphsHeight(painter, nWidth, vKeys);
         y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));

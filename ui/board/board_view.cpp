@@ -3,13 +3,18 @@
 #include "ui/board/board_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,9 +37,17 @@
 
 namespace tarnwick::ui {
 
+namespace {
+
+// The layout rectangle an inline control was placed over (a QRect), kept on the control itself.
+constexpr const char* kLayoutRectProperty = "tarnwickLayoutRect";
+
+}  // namespace
+
 TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
-    // The smallest size holds every control; a larger window gives the progress panel more room.
-    setMinimumSize(kClientWidth, kClientHeight);
+    // The layout is drawn to the view's size (down to half its own): the board and the panels take
+    // the room the window has.
+    setMinimumSize(int(kClientWidth * kLeastClientScale), int(kClientHeight * kLeastClientScale));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);   // the progress panel answers the hovering mouse
     // A click anywhere on it (the status area too) gives it the keyboard, so that the window's
@@ -65,15 +78,75 @@ bool TBoardView::RemainingMovesChecked() const {
 
 void TBoardView::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
+    Relayout();
+}
+
+double TBoardView::Scale() const {
+    return ClientScale(width(), height(), m_window.IsPanelEnlarged() ? m_window.PanelGrowth() : 0);
+}
+
+QSize TBoardView::LayoutSize() const {
+    const double fScale = Scale();
+    return QSize(LayoutLength(width(), fScale), LayoutLength(height(), fScale));
+}
+
+TRect TBoardView::PanelRect() const noexcept {
+    const QSize layout = LayoutSize();
+    return ProgressPanelRect(layout.width(), layout.height());
+}
+
+QRect TBoardView::WidgetRect(const TRect& r) const {
+    const double fScale = Scale();
+    const QPoint topLeft(int(std::lround(r.m_nLeft * fScale)), int(std::lround(r.m_nTop * fScale)));
+    const QPoint end(int(std::lround((r.m_nLeft + r.m_nWidth) * fScale)), int(std::lround((r.m_nTop + r.m_nHeight) * fScale)));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+}
+
+QPoint TBoardView::WidgetPoint(QPoint pt) const {
+    const double fScale = Scale();
+    // The middle of the layout's pixel, so that the point maps back onto it.
+    return QPoint(int((pt.x() + 0.5) * fScale), int((pt.y() + 0.5) * fScale));
+}
+
+QPoint TBoardView::LayoutPoint(QPointF pt) const {
+    const double fScale = Scale();
+    return QPoint(int(std::floor(pt.x() / fScale)), int(std::floor(pt.y() / fScale)));
+}
+
+void TBoardView::Relayout() {
+    for (QWidget* pChild : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (const QVariant rect = pChild->property(kLayoutRectProperty); rect.isValid()) {
+            const QRect r = rect.toRect();
+            PlaceInlineControl(*pChild, TRect{r.x(), r.y(), r.width(), r.height()});
+        }
     PlaceRemainingMovesBox();
+    update();
+}
+
+void TBoardView::PlaceInlineControl(QWidget& control, const TRect& r) {
+    control.setProperty(kLayoutRectProperty, R(r));
+    // Its text as large as the layout's around it.
+    const double fScale = Scale();
+    QFont font = QApplication::font(&control);
+    if (fScale != 1.0) {
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * fScale);
+        else font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * fScale))));
+    }
+    control.setFont(font);
+    QRect place = WidgetRect(r);
+    // A drop-down box keeps the height its text needs; its list opens below it.
+    if (const auto* pCombo = qobject_cast<QComboBox*>(&control)) place.setHeight(pCombo->sizeHint().height());
+    control.setGeometry(place);
 }
 
 void TBoardView::PlaceRemainingMovesBox() {
     if (!m_pRemainingMoves) return;
-    // The remaining-moves box right of the panel, whole, centred on the panel's first line pair.
+    // The remaining-moves box right of the panel, whole, centred on the panel's first line pair
+    // (and within the view where the layout is drawn small).
     const TRect panel = PanelRect();
+    const QRect room = WidgetRect(TRect{panel.m_nLeft + panel.m_nWidth + 2, panel.m_nTop, 26, kProgressPanel.m_nHeight});
     const QSize box = m_pRemainingMoves->sizeHint().boundedTo(QSize(26, kProgressPanel.m_nHeight));
-    m_pRemainingMoves->setGeometry(panel.m_nLeft + panel.m_nWidth + 2, panel.m_nTop + (kProgressPanel.m_nHeight - box.height()) / 2,
+    m_pRemainingMoves->setGeometry(std::min(room.left(), width() - box.width()), room.top() + (room.height() - box.height()) / 2,
                                    box.width(), box.height());
 }
 
@@ -84,9 +157,26 @@ void TBoardView::ApplyLanguage() {
 QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
 
 bool TBoardView::event(QEvent* pEvent) {
-    if (pEvent->type() != QEvent::ToolTip) return QWidget::event(pEvent);
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        // The handlers read the layout's point under the pointer (the global point stays).
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        QMouseEvent inLayout(pMouse->type(), QPointF(LayoutPoint(pMouse->position())), pMouse->scenePosition(),
+                             pMouse->globalPosition(), pMouse->button(), pMouse->buttons(), pMouse->modifiers(),
+                             pMouse->pointingDevice());
+        const bool bHandled = QWidget::event(&inLayout);
+        pEvent->setAccepted(inLayout.isAccepted());
+        return bHandled;
+    }
+    case QEvent::ToolTip: break;
+    default: return QWidget::event(pEvent);
+    }
     const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
-    const int x = pHelp->pos().x(), y = pHelp->pos().y();
+    const QPoint ptLayout = LayoutPoint(pHelp->pos());
+    const int x = ptLayout.x(), y = ptLayout.y();
     TWindowModel& model = m_window.Model();
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();

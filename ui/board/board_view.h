@@ -69,8 +69,23 @@ public:
     [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
     // The peek indicator in the progress panel's top right corner as last painted (empty: hidden).
     [[nodiscard]] const TRect& PeekRect() const noexcept { return m_rPeek; }
+    // The scale the layout is drawn at now (by the view's size and the enlarged panel's growth),
+    // and the layout's size at it: the painting and the hit tests use the layout's units.
+    [[nodiscard]] double Scale() const;
+    [[nodiscard]] QSize LayoutSize() const;
+    // Where a rectangle or a point of the layout shows in the view, and the layout's point under a
+    // point of the view.
+    [[nodiscard]] QRect WidgetRect(const TRect& r) const;
+    [[nodiscard]] QPoint WidgetPoint(QPoint pt) const;
+    [[nodiscard]] QPoint LayoutPoint(QPointF pt) const;
+    // Lays the view out again at its present scale (the size or the panel's growth changed): the
+    // inline controls over their rectangles, the remaining-moves box, a repaint.
+    void Relayout();
+    // Places an inline control over its rectangle of the layout, scaled with it (again at every
+    // Relayout).
+    void PlaceInlineControl(QWidget& control, const TRect& r);
     // The progress panel at the view's present size.
-    [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
+    [[nodiscard]] TRect PanelRect() const noexcept;
     // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
     [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
     // The status text the progress panel showed at its last painting.
@@ -145,6 +160,8 @@ private:
     enum class TStartPress : std::uint8_t { None, Start, Stop };
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
+    // The start-up screen: the initialisation line and the picture, at the layout's scale.
+    void PaintStartup(double fScale);
     void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintThreadButton(QPainter& painter, bool bBusy);
     // A button that runs nCommand: drawn enabled exactly when the command's rule says so.

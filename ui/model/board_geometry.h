@@ -1,9 +1,11 @@
-// The pixel layout of the main window's client area (at least 640 by 505: the board at the left,
-// the side column at the right, the progress panel at the bottom) and the hit tests of the board,
-// the palette and the move list. The painter and the mouse handlers read the same numbers. Only
-// the progress panel grows with a larger window; everything else keeps its place.
+// The pixel layout of the main window's client area (640 by 505: the board at the left, the side
+// column at the right, the progress panel at the bottom) and the hit tests of the board, the
+// palette and the move list. The painter and the mouse handlers read the same numbers, in the
+// layout's own units: the client area draws the layout scaled to its size (ClientScale), and the
+// progress panel takes what the scaled layout leaves over in width and height.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -42,6 +44,29 @@ inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest wi
 [[nodiscard]] constexpr int EnlargedPanelGrowth(int nRootPlies) noexcept {
     return nRootPlies <= 60 ? 82 : nRootPlies <= 128 ? 152 : 402;
 }
+// The scale the layout is drawn at in a client area of nWidth x nHeight pixels: as large as the
+// whole layout fits, so that the board and the panels take the room the window has and nothing
+// lies below the window's edge. With the enlarged progress panel (nPanelGrowth its extra height)
+// the panel's growth fits too, though it never draws the board smaller than the plain layout
+// would be drawn at its own size: where the window is too low for both (a small screen), the
+// panel takes only the height left. A client area up to kClientFitSlack pixels short of the
+// layout's size draws it unscaled (the window manager's sizes are a pixel off at fractional
+// scales); below kLeastClientScale the layout is cut.
+inline constexpr int kClientFitSlack = 2;
+inline constexpr double kLeastClientScale = 0.5;
+[[nodiscard]] constexpr double ClientScale(int nWidth, int nHeight, int nPanelGrowth) noexcept {
+    const auto Fit = [nWidth, nHeight](int nLayoutHeight) {
+        return std::min(double(nWidth) / kClientWidth, double(nHeight) / nLayoutHeight);
+    };
+    double fPlain = Fit(kClientHeight);
+    if (fPlain < 1 && nWidth >= kClientWidth - kClientFitSlack && nHeight >= kClientHeight - kClientFitSlack) fPlain = 1;
+    const double fScale = nPanelGrowth > 0 ? std::max(Fit(kClientHeight + nPanelGrowth), std::min(fPlain, 1.0)) : fPlain;
+    return std::max(fScale, kLeastClientScale);
+}
+// The layout's own length over nPixels of the client area at that scale (whole units: a part of
+// one left over at the edge holds nothing; the rounding error of the division is no such part).
+[[nodiscard]] constexpr int LayoutLength(int nPixels, double fScale) noexcept { return int(nPixels / fScale + 1e-6); }
+
 inline constexpr TRect kPalette{430, 30, 194, 56};
 inline constexpr TRect kAddTagButton{498, 93, 33, 33};
 inline constexpr TRect kOptionsButton{532, 95, 26, 28};

@@ -1,7 +1,6 @@
 #include "ui/model/unsaved_recovery.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -288,14 +287,6 @@ std::filesystem::path SetAsideUnsavedSet(const TUnsavedSet& set) {
     }
     std::filesystem::remove(set.m_ini, ec);
     return aside;
-}
-
-std::filesystem::path UserDataFolder() {
-    // Only an absolute folder counts, as the data-folder rules say.
-    if (const char* sz = std::getenv("XDG_DATA_HOME"); sz && *sz == '/') return std::filesystem::path(sz) / "tarnwick";
-    if (const char* sz = std::getenv("HOME"); sz && *sz == '/')
-        return std::filesystem::path(sz) / ".local" / "share" / "tarnwick";
-    return {};
 }
 
 namespace {

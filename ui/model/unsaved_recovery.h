@@ -103,10 +103,6 @@ void RemoveUnsavedSet(const TUnsavedSet& set);
 // it (where they are now is returned).
 [[nodiscard]] std::filesystem::path SetAsideUnsavedSet(const TUnsavedSet& set);
 
-// The user's own data folder for the program: $XDG_DATA_HOME/tarnwick, else
-// ~/.local/share/tarnwick; empty when neither is known.
-[[nodiscard]] std::filesystem::path UserDataFolder();
-
 // The question of the start: Yes opens the problems as unsaved changes of their file, No
 // deletes the set. pInPlaceOf: the file named on the command line, which a Yes does not open
 // (the set is of another file), said in the question.

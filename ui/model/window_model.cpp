@@ -121,6 +121,8 @@ void TWindowModel::SetWindowTitle(const std::wstring& sTitle) {
 
 void TWindowModel::SetStatusText(const std::wstring& sText) { SetStatus(sText); }
 
+void TWindowModel::SetStatusTextMadeBy(std::function<std::wstring()> fnText) { SetStatus(std::move(fnText)); }
+
 void TWindowModel::SayWriteFailures() {
     if (m_bHoldWriteFailures) return;
     const std::vector<std::string> vFailures = platform::TakeWriteFailures();
@@ -143,9 +145,15 @@ void TWindowModel::SetStatus(std::function<std::wstring()> fnText) {
 }
 
 void TWindowModel::RetranslateStatus() {
-    // A text written since (an edit's, a file command's) stays as it is.
-    if (!m_fnStatus || m_sStatus != m_sStatusSaid) return;
-    m_sStatus = m_sStatusSaid = m_fnStatus();
+    // A text the window can make again is said in the new language; any other (one written as it
+    // stood, or written since the one it can make) goes: no line of the old language stays.
+    if (m_fnStatus && m_sStatus == m_sStatusSaid) {
+        m_sStatus = m_sStatusSaid = m_fnStatus();
+    } else {
+        m_sStatus.clear();
+        m_sStatusSaid.clear();
+        m_fnStatus = nullptr;
+    }
     Repaint();
 }
 

@@ -159,6 +159,7 @@ public:
 
     // ---- IProblemWindow ------------------------------------------------------------------------
     void SetWindowTitle(const std::wstring& sTitle) override;
+    void SetStatusTextMadeBy(std::function<std::wstring()> fnText) override;
     void SetStatusText(const std::wstring& sText) override;
     void Repaint() override;
     void RepaintSaveButton() override { Repaint(); }

@@ -207,7 +207,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
         }
         coll.SetFileName(set.m_sFile);
         coll.SetDiffersFromFile(true);
-        SetWindowTitle(ProgramTitle() + (set.m_sFile.empty() ? std::wstring() : L" - " + set.m_sFile));
+        SetWindowTitle(set.m_sFile.empty() ? ProgramTitle() : TitleWithFile(ProgramTitle(), set.m_sFile));
         if (coll.Find(set.m_nCurrent)) (void)GoToProblem(set.m_nCurrent, true, true);
         if (const TChessProblem* p = CurrentProblem(); p && set.m_mapPositions.contains(p->m_nId)) {
             ShowPosition(*p->GetPosition());
@@ -247,7 +247,7 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         }
         coll.SetFileName(bFileThere ? std::wstring() : set.m_sFile);
         coll.SetDiffersFromFile(true);
-        SetWindowTitle(ProgramTitle() + (bFileThere ? std::wstring() : L" - " + set.m_sFile));
+        SetWindowTitle(bFileThere || set.m_sFile.empty() ? ProgramTitle() : TitleWithFile(ProgramTitle(), set.m_sFile));
         if (const TChessProblem* p = CurrentProblem()) {
             ShowPosition(*p->GetPosition());
             CopyProblemToEditor();
