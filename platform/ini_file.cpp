@@ -127,8 +127,10 @@ public:
         while (i < m_aLines.size() && m_aLines[i].m_eKind != TLine::TKind::Section) ++i;
         return i;
     }
+    // The section's end is found once: a file of many lines is looked through once per key.
     [[nodiscard]] std::ptrdiff_t FindKey(std::size_t nSection, std::wstring_view sKey) const {
-        for (std::size_t i = nSection + 1; i < SectionEnd(nSection); ++i)
+        const std::size_t nEnd = SectionEnd(nSection);
+        for (std::size_t i = nSection + 1; i < nEnd; ++i)
             if (m_aLines[i].m_eKind == TLine::TKind::Key && EqualNoCase(Decode(m_aLines[i].m_sName), sKey))
                 return static_cast<std::ptrdiff_t>(i);
         return -1;
@@ -177,6 +179,27 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) return std::nullopt;
     if (IniFileText(sBytes).find('\0') != std::string::npos) return std::nullopt;
     return sBytes;
+}
+
+// The one reading of a file for a live TIniReadOnce of this thread.
+struct TReadOnce {
+    bool m_bActive = false;
+    bool m_bRead = false;
+    fs::path m_path;
+    std::optional<TIniText> m_oText;
+};
+thread_local TReadOnce g_readOnce;
+
+// The file split into lines for a read of path: the live scope's one reading of it, else a
+// reading of this call's own, kept in own. nullptr when the file cannot be read.
+const TIniText* ParsedFile(const fs::path& path, std::optional<TIniText>& own) {
+    TReadOnce& once = g_readOnce;
+    const bool bScoped = once.m_bActive && once.m_path == path;
+    if (bScoped && once.m_bRead) return once.m_oText ? &*once.m_oText : nullptr;
+    std::optional<TIniText>& text = bScoped ? once.m_oText : own;
+    if (bScoped) once.m_bRead = true;
+    if (auto osBytes = ReadWholeFile(path)) text.emplace(std::move(*osBytes));
+    return text ? &*text : nullptr;
 }
 
 std::mutex& WriteMutex() {
@@ -242,16 +265,32 @@ bool NeedsQuotes(std::wstring_view s) noexcept {
 
 }  // namespace
 
+TIniReadOnce::TIniReadOnce(const fs::path& path) : m_bOwner(!g_readOnce.m_bActive) {
+    if (!m_bOwner) return;
+    g_readOnce.m_bActive = true;
+    g_readOnce.m_path = path;
+}
+
+TIniReadOnce::~TIniReadOnce() {
+    if (!m_bOwner) return;
+    g_readOnce.m_oText.reset();
+    g_readOnce.m_path.clear();
+    g_readOnce.m_bRead = false;
+    g_readOnce.m_bActive = false;
+}
+
 std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return std::nullopt;
-    return FindValueInText(TIniText(std::move(*osBytes)), sSection, sKey);
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return std::nullopt;
+    return FindValueInText(*pText, sSection, sKey);
 }
 
 std::optional<TIniValueAt> FindIniValueAt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return std::nullopt;
-    const TIniText text(std::move(*osBytes));
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return std::nullopt;
+    const TIniText& text = *pText;
     std::optional<std::wstring> osValue = FindValueInText(text, sSection, sKey);
     if (!osValue) return std::nullopt;
     const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(text.FindSection(sSection)), sKey);
@@ -260,9 +299,10 @@ std::optional<TIniValueAt> FindIniValueAt(const fs::path& path, std::wstring_vie
 
 std::vector<TIniLineNotRead> IniKeyLinesNotRead(const fs::path& path, std::wstring_view sSection) {
     std::vector<TIniLineNotRead> aNotRead;
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return aNotRead;
-    const TIniText text(std::move(*osBytes));
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return aNotRead;
+    const TIniText& text = *pText;
     const std::ptrdiff_t nFirst = text.FindSection(sSection);
     bool bBeforeEvery = true, bRepeated = false;
     for (std::size_t i = 0; i < text.Lines().size(); ++i) {
@@ -322,6 +362,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
         return false;
 
     std::lock_guard lock(WriteMutex());
+    // A scope's reading of the file is older than this write: the next read takes the file anew.
+    if (g_readOnce.m_bActive) g_readOnce.m_bRead = false;
     // Write through a link to its target, so the link stays a link.
     std::error_code ec;
     fs::path path;
@@ -365,7 +407,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     } else {
         // A new key after the section's last non-blank line.
         std::size_t nAfter = static_cast<std::size_t>(nSection);
-        for (std::size_t i = nAfter + 1; i < text.SectionEnd(nAfter); ++i)
+        const std::size_t nEnd = text.SectionEnd(nAfter);
+        for (std::size_t i = nAfter + 1; i < nEnd; ++i)
             if (!text.IsBlankLine(text.Lines()[i])) nAfter = i;
         const TLine& line = text.Lines()[nAfter];
         sNew = sBytes.substr(0, line.m_nNext);
