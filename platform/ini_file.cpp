@@ -181,23 +181,23 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return sBytes;
 }
 
-// The one reading of a file for a live TIniReadOnce of this thread.
+// The one reading of a file for the live TIniReadOnce of this thread, which owns it: the
+// thread-local is a plain pointer (no destructor to register per thread).
 struct TReadOnce {
-    bool m_bActive = false;
     bool m_bRead = false;
     fs::path m_path;
     std::optional<TIniText> m_oText;
 };
-thread_local TReadOnce g_readOnce;
+thread_local TReadOnce* g_pReadOnce = nullptr;
 
 // The file split into lines for a read of path: the live scope's one reading of it, else a
 // reading of this call's own, kept in own. nullptr when the file cannot be read.
 const TIniText* ParsedFile(const fs::path& path, std::optional<TIniText>& own) {
-    TReadOnce& once = g_readOnce;
-    const bool bScoped = once.m_bActive && once.m_path == path;
-    if (bScoped && once.m_bRead) return once.m_oText ? &*once.m_oText : nullptr;
-    std::optional<TIniText>& text = bScoped ? once.m_oText : own;
-    if (bScoped) once.m_bRead = true;
+    TReadOnce* pOnce = g_pReadOnce;
+    const bool bScoped = pOnce != nullptr && pOnce->m_path == path;
+    if (bScoped && pOnce->m_bRead) return pOnce->m_oText ? &*pOnce->m_oText : nullptr;
+    std::optional<TIniText>& text = bScoped ? pOnce->m_oText : own;
+    if (bScoped) pOnce->m_bRead = true;
     if (auto osBytes = ReadWholeFile(path)) text.emplace(std::move(*osBytes));
     return text ? &*text : nullptr;
 }
@@ -265,18 +265,16 @@ bool NeedsQuotes(std::wstring_view s) noexcept {
 
 }  // namespace
 
-TIniReadOnce::TIniReadOnce(const fs::path& path) : m_bOwner(!g_readOnce.m_bActive) {
-    if (!m_bOwner) return;
-    g_readOnce.m_bActive = true;
-    g_readOnce.m_path = path;
+TIniReadOnce::TIniReadOnce(const fs::path& path) {
+    if (g_pReadOnce != nullptr) return;
+    auto pOnce = std::make_shared<TReadOnce>();
+    pOnce->m_path = path;
+    g_pReadOnce = pOnce.get();
+    m_pState = std::move(pOnce);
 }
 
 TIniReadOnce::~TIniReadOnce() {
-    if (!m_bOwner) return;
-    g_readOnce.m_oText.reset();
-    g_readOnce.m_path.clear();
-    g_readOnce.m_bRead = false;
-    g_readOnce.m_bActive = false;
+    if (m_pState && g_pReadOnce == m_pState.get()) g_pReadOnce = nullptr;
 }
 
 std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
@@ -363,7 +361,7 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
 
     std::lock_guard lock(WriteMutex());
     // A scope's reading of the file is older than this write: the next read takes the file anew.
-    if (g_readOnce.m_bActive) g_readOnce.m_bRead = false;
+    if (g_pReadOnce != nullptr) g_pReadOnce->m_bRead = false;
     // Write through a link to its target, so the link stays a link.
     std::error_code ec;
     fs::path path;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,7 +101,7 @@ public:
     ~TIniReadOnce();
 
 private:
-    bool m_bOwner = false;
+    std::shared_ptr<void> m_pState;  // the reading, when this scope is the thread's outermost
 };
 
 // The integer rule of ReadIniInt applied to a value text.
