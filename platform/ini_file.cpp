@@ -114,10 +114,22 @@ public:
         return m_sBytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
     }
 
+    // Whether a name of the file is sName, letter case aside. A name of ASCII letters alone (as
+    // every key the program reads is) is compared as it stands: a file of many lines is not
+    // decoded once per key looked up.
+    [[nodiscard]] bool NameIs(std::string_view sRaw, std::wstring_view sName) const {
+        if (std::all_of(sRaw.begin(), sRaw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            if (sRaw.size() != sName.size()) return false;
+            for (std::size_t i = 0; i < sRaw.size(); ++i)
+                if (Fold(static_cast<wchar_t>(sRaw[i])) != Fold(sName[i])) return false;
+            return true;
+        }
+        return EqualNoCase(Decode(sRaw), sName);
+    }
     // Index of the first line of the first section named so, or -1.
     [[nodiscard]] std::ptrdiff_t FindSection(std::wstring_view sSection) const {
         for (std::size_t i = 0; i < m_aLines.size(); ++i)
-            if (m_aLines[i].m_eKind == TLine::TKind::Section && EqualNoCase(Decode(m_aLines[i].m_sName), sSection))
+            if (m_aLines[i].m_eKind == TLine::TKind::Section && NameIs(m_aLines[i].m_sName, sSection))
                 return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
@@ -131,7 +143,7 @@ public:
     [[nodiscard]] std::ptrdiff_t FindKey(std::size_t nSection, std::wstring_view sKey) const {
         const std::size_t nEnd = SectionEnd(nSection);
         for (std::size_t i = nSection + 1; i < nEnd; ++i)
-            if (m_aLines[i].m_eKind == TLine::TKind::Key && EqualNoCase(Decode(m_aLines[i].m_sName), sKey))
+            if (m_aLines[i].m_eKind == TLine::TKind::Key && NameIs(m_aLines[i].m_sName, sKey))
                 return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
