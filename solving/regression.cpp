@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/attacks.h"
 #include "core/fen.h"
 #include "engine/search/main/best_defence.h"
 #include "engine/search/main/solve.h"
@@ -81,6 +82,38 @@ std::string ManOnSquare(TPieceCode uc) {
 
 std::string SquareName(int sq) { return {char('a' + FileOf(sq)), char('1' + RankOf(sq))}; }
 
+// What keeps the king on e1 from castling as the Answer writes it (m: e1-g1 or e1-c1): the rook
+// not on its corner, a man between them, the king in check or crossing or reaching a square Black
+// attacks; empty when it can castle.
+std::string CastlingFault(const TChessboard& board, const TMove& m, const std::string& sText) {
+    const bool bLong = m.m_to < m.m_from;
+    const int nRook = bLong ? 0 : 7;
+    if (board.m_board[nRook] != WHITE_ROOK)
+        return "Answer " + sText + " castles with a rook on " + SquareName(nRook) + ", where " +
+               ManOnSquare(board.m_board[nRook]) + " stands";
+    for (int sq = std::min(int(m.m_from), nRook) + 1; sq < std::max(int(m.m_from), nRook); ++sq)
+        if (board.m_board[sq] != 0)
+            return "Answer " + sText + " castles across " + SquareName(sq) + ", where " + ManOnSquare(board.m_board[sq]) +
+                   " stands";
+    TChessboard derived = PlainCopy(board);
+    derived.m_pParent = nullptr;
+    try {
+        derived.InitFromBoard(false);
+    } catch (...) {
+        return {};   // a position the solve refuses says so itself
+    }
+    const int nStep = bLong ? -1 : 1;
+    for (int k = 0; k <= 2; ++k) {
+        const int sq = int(m.m_from) + k * nStep;
+        if (!IsAttackedByBlack(derived, FileOf(sq), RankOf(sq))) continue;
+        if (k == 0) return "Answer " + sText + " castles out of check";
+        return "Answer " + sText + (k == 1 ? " castles across " : " castles into check on ") + SquareName(sq) +
+               (k == 1 ? ", which Black attacks" : "");
+    }
+    if (!IsLegalMove(derived, m)) return "Answer " + sText + " is no legal move in the start position";
+    return {};
+}
+
 // What is wrong with one Answer move, as the file wrote it, on the board: empty when it fits.
 std::string AnswerMoveFault(const TChessboard& board, const TMove& m, const std::string& sText) {
     if (m.m_from >= 64 || m.m_to >= 64) return {};
@@ -102,6 +135,7 @@ std::string AnswerMoveFault(const TChessboard& board, const TMove& m, const std:
         return "Answer " + sText + " names a " + std::string(KindName(*nNamed)) + " on " + sFrom + ", where " +
                ManOnSquare(ucMan) + " stands";
     if (!nNamed && !bWhiteMan) return "Answer " + sText + " moves from " + sFrom + ", where " + ManOnSquare(ucMan) + " stands";
+    if (sText.starts_with("0-0")) return CastlingFault(board, m, sText);
     return {};
 }
 
@@ -430,7 +464,13 @@ void RotateRegressionLog(const std::filesystem::path& file) {
 std::vector<TRegressionPass> PlanRegressionPasses(const std::vector<const TChessProblem*>& vProblems, bool bMirrors) {
     std::vector<TRegressionPass> v;
     for (const TChessProblem* p : vProblems) {
-        if (!p || p->GetKind() != ProblemKind::Mate) continue;
+        if (!p) continue;
+        // A problem of another kind is judged as such (not solved, or failed), as by the command
+        // line's regress: one pass, never mirrored.
+        if (p->GetKind() != ProblemKind::Mate) {
+            v.push_back({p->m_nId, false});
+            continue;
+        }
         if (!(p->m_nOptions & OPT_MIRRORONLY)) v.push_back({p->m_nId, false});
         if (!bMirrors || (p->m_nOptions & OPT_NOMIRROR)) continue;
         // A mirrored position with castling rights is another problem: no mirrored pass.

@@ -42,8 +42,11 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 [[nodiscard]] std::vector<std::string> AnswerTexts(const TChessProblem& problem);
 
 // What is wrong with the Answer against the start position: each move that names a man not on
-// its square ("Answer Bg3-g8 names a bishop on g3, where a White queen stands"), or moves from a
-// square without a White man; empty when every move fits. An Answer with a fault fails its test
+// its square ("Answer Bg3-g8 names a bishop on g3, where a White queen stands"), moves from a
+// square without a White man, or castles where the king cannot ("Answer 0-0-0 castles with a
+// rook on a1, where no man stands", "... castles across d1, where a White knight stands", "...
+// castles out of check", "... castles across f1, which Black attacks", "... castles into check on
+// g1"); empty when every move fits. An Answer with a fault fails its test
 // whatever the keys, since its squares alone would match a move the file does not name.
 [[nodiscard]] std::string AnswerFault(const TChessProblem& problem);
 
@@ -124,7 +127,8 @@ struct TRegressionPass {
     bool m_bMirror = false;
 };
 // The passes of a run over the problems (in the order given): a plain pass unless MIRRORONLY,
-// with mirrors a mirrored one unless NOMIRROR or castling is possible in the start position.
+// with mirrors a mirrored one unless NOMIRROR or castling is possible in the start position; a
+// problem that is no directmate one plain pass (its verdict is its kind's, JudgeRegressionStart).
 [[nodiscard]] std::vector<TRegressionPass> PlanRegressionPasses(const std::vector<const TChessProblem*>& vProblems,
                                                                 bool bMirrors);
 

@@ -390,7 +390,7 @@ struct TSolveRun::TRunSteps {
             try {
                 tables::TGlobalRegisterMap map(*params.m_tableFolders);
                 KeepToRunTableBudget(map);
-                r.m_fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+                r.m_fromTables = DefenceFromTables(*problem.GetPosition(), map);
             } catch (...) {
                 r.m_fromTables.reset();
             }

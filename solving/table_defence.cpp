@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/search/main/best_defence.h"
 #include "engine/search/main/find_mate.h"
 #include "solving/user_moves.h"
 #include "tables/pos_type.h"
@@ -24,14 +25,15 @@ bool WhiteCanNeverMate(const TChessboard& node) noexcept {
     return nWhiteMen == 0 || (nWhiteMen == 1 && nWhiteMinors == 1 && nBlackMen == 0);
 }
 
-std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map,
-                                               bool bLightMaterial) {
+namespace {
+
+// The tables' answer with the refutations in generation order.
+std::optional<TTableDefence> ReadDefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map,
+                                                   bool bLightMaterial) {
     if (node.WhiteToMove() || node.m_nMoves < 2) return std::nullopt;
     const int nPliesAfter = int(node.m_nMoves) - 1;
     TTableDefence d;
     std::vector<TMove> vRefuting;
-    std::size_t nChosen = 0;        // the refutation named first
-    int nChosenPlies = -2;          // its mate length beyond the plies; 0x7FFF none at all
     int nLongest = 0;
     std::vector<TMove> vLongest;
     bool bEveryReplyMated = true;
@@ -43,7 +45,6 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
         TChessboard child;
         if (!MakeGuiMove(node, reply, child)) return std::nullopt;
         int nMatePlies = -1;   // -1 no mate within the plies
-        int nBeyondPlies = 0x7FFF;   // the mate's length when it is too long; 0x7FFF no mate at all
         const int nMen = int(std::count_if(std::begin(child.m_board), std::end(child.m_board), [](std::uint8_t c) { return c != 0; }));
         if (IsCheckmated(child) || IsStalemated(child) || nMen == 2) {
             bEveryReplyMated = false;   // White mated, stalemate or bare kings: no mate
@@ -57,10 +58,9 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
             const tables::TTableValue v = bTable ? pRegister->IsMateByIndex(child) : tables::TTableValue::Unknown();
             if (v.IsKnown()) {
                 if (v.IsMateWithin(nPliesAfter)) nMatePlies = v.Plies();
-                if (v.Kind() == tables::TTableValue::TKind::Mate) {
+                if (v.Kind() == tables::TTableValue::TKind::Mate)
                     nLongestAny = std::max(nLongestAny, int(v.Plies()));
-                    nBeyondPlies = int(v.Plies());
-                } else
+                else
                     bEveryReplyMated = false;
             } else if (bLightMaterial && WhiteCanNeverMate(child)) {
                 bEveryReplyMated = false;
@@ -69,12 +69,6 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
             }
         }
         if (nMatePlies < 0) {
-            // A reply that escapes mate for good is named before one that only delays it (of
-            // several the last), else the one that delays it longest (of several the first).
-            if (nBeyondPlies == 0x7FFF ? nChosenPlies <= 0x7FFF : nBeyondPlies > nChosenPlies) {
-                nChosen = vRefuting.size();
-                nChosenPlies = nBeyondPlies;
-            }
             vRefuting.push_back(reply);
             continue;
         }
@@ -84,12 +78,28 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
         }
         if (nMatePlies == nLongest) vLongest.push_back(reply);
     }
-    if (!vRefuting.empty()) std::rotate(vRefuting.begin(), vRefuting.begin() + std::ptrdiff_t(nChosen),
-                                        vRefuting.begin() + std::ptrdiff_t(nChosen) + 1);
     d.m_bRefuted = !vRefuting.empty();
     d.m_vMoves = d.m_bRefuted ? vRefuting : vLongest;
     d.m_nMateMoves = d.m_bRefuted ? 0 : (nLongest + 1) / 2;
     d.m_nLongestMatePlies = bEveryReplyMated ? nLongestAny : -1;
+    return d;
+}
+
+}  // namespace
+
+std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::TGlobalRegisterMap& map,
+                                               bool bLightMaterial) {
+    std::optional<TTableDefence> d = ReadDefenceFromTables(node, map, bLightMaterial);
+    if (!d || !d->m_bRefuted || d->m_vMoves.size() < 2) return d;
+    // Named in the order the defence search names them: which of several refutations is said
+    // and played first must not depend on whether tables are on the disk.
+    const std::vector<TMove> vOrder = DefenceSearchOrder(node);
+    const auto Place = [&](const TMove& m) {
+        return std::size_t(std::find_if(vOrder.begin(), vOrder.end(), [&](const TMove& o) { return IsSameMove(o, m); }) -
+                           vOrder.begin());
+    };
+    std::stable_sort(d->m_vMoves.begin(), d->m_vMoves.end(),
+                     [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
     return d;
 }
 
@@ -104,7 +114,7 @@ std::optional<TTableKeys> KeysFromTables(const TChessboard& node, tables::TGloba
             continue;
         }
         if (IsStalemated(after) || after.m_nMoves < 2) continue;   // no mate by this move within the plies
-        const std::optional<TTableDefence> d = DefenceFromTables(after, map, true);
+        const std::optional<TTableDefence> d = ReadDefenceFromTables(after, map, true);
         if (!d) return std::nullopt;
         if (!d->m_bRefuted)
             vFound.emplace_back(d->m_nMateMoves + 1, m);

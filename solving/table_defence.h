@@ -15,9 +15,8 @@ namespace tarnwick {
 
 struct TTableDefence {
     bool m_bRefuted = false;        // some reply escapes the mate within the plies
-    // The refutations, or the replies that hold out longest. Refutations come with the one to
-    // name first in front: the last reply that escapes mate for good, else the first of those
-    // after which the mate is longest; the others follow in generation order.
+    // The refutations in the order the defence search names them (DefenceSearchOrder), or the
+    // replies that hold out longest in generation order, as the longest defence's search lists them.
     std::vector<TMove> m_vMoves;
     int m_nMateMoves = 0;           // White's mate after the longest defences (moves)
     int m_nLegalReplies = 0;

@@ -322,15 +322,6 @@ TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> o
     return plan;
 }
 
-std::optional<std::string> OrderCheckText(TChessProblem& problem, TSearchCompletion eCompletion) {
-    if (!(problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) || problem.m_vExpectedSortWhiteMoves.m_moves.empty())
-        return std::nullopt;
-    if (std::string s = CheckExpectedSortWhiteMoves(problem); !s.empty()) return s;
-    if (!problem.m_bExpectedOrderChecked || eCompletion == TSearchCompletion::Failed)
-        return std::string("expected order of White's first moves: not checked (the run ended before)");
-    return std::string("expected order of White's first moves: as expected");
-}
-
 std::string ProblemSettingsText(const TChessProblem& p) {
     std::vector<std::string> aParts;
     // A count above the most a run takes is kept as written (a save writes it back so) and used

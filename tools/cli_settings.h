@@ -75,11 +75,6 @@ struct TRunPlan {
 // the options file's, else 1), levels, scheduler levels, safe mode, the run's sort indications.
 TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> onCommandLineThreads);
 
-// The outcome of the expected-order check of a run (EXPECTEDSORTWHITEMOVES): "ExpectedSortWhiteMoves
-// failed: move k", or a line saying the order was as expected or was not checked; nullopt when
-// the problem expects no order.
-[[nodiscard]] std::optional<std::string> OrderCheckText(TChessProblem& problem, TSearchCompletion eCompletion);
-
 // The problem's own settings as the reader kept them ("" when it has none): threads and
 // levels, scheduler levels, heuristic options, sort indications, the expected order.
 [[nodiscard]] std::string ProblemSettingsText(const TChessProblem& problem);

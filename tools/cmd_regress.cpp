@@ -24,6 +24,7 @@
 #include "problem/text_utils.h"
 #include "core/fen.h"
 #include "solving/regression.h"
+#include "solving/regression_verdict.h"
 #include "solving/user_moves.h"
 #include "tables/table_files.h"
 #include "tools/cli_commands.h"
@@ -113,6 +114,104 @@ TVariantCheck CheckMainVariant(const TChessProblem& problem, const std::vector<T
     return check;
 }
 
+// The keys' judgement as one line: what it rests on (the keys found against those expected, the
+// order of White's first moves, a run that gave none), and the seconds.
+void SayJudgement(const TRegressionJudgement& j, const std::string& sFound, const std::string& sExpected,
+                  const char* szTime) {
+    const std::string sWhy = j.m_sWhy.empty() ? "" : j.m_sWhy + "; ";
+    switch (j.m_eResult) {
+    case TRegressionResult::Passed:
+        if (j.m_eGround == TRegressionGround::Order)
+            std::cout << "passed (" << j.m_sWhy << ", " << szTime << ")\n";
+        else
+            std::cout << "passed (" << sWhy << "keys " << sFound << ", " << szTime << ")\n";
+        break;
+    case TRegressionResult::NotChecked: std::cout << "no expected result (keys " << sFound << ", " << szTime << ")\n"; break;
+    case TRegressionResult::Failed:
+        if (j.m_eGround == TRegressionGround::Order)
+            std::cout << "failed (" << j.m_sWhy << ", " << szTime << ")\n";
+        else
+            std::cout << "failed (" << sWhy << "keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
+        break;
+    case TRegressionResult::NotSolved: std::cout << "not solved (" << sWhy << "keys " << sFound << ", " << szTime << ")\n"; break;
+    case TRegressionResult::NotRun: std::cout << "not run\n"; break;
+    }
+}
+
+// One problem of the run, solved and judged as the window's regression run judges it; its line.
+TRegressionResult RegressProblem(TChessProblem& problem) {
+    if (FileRunStopped()) {
+        std::cout << "not run (the run was stopped)\n";
+        return TRegressionResult::NotRun;
+    }
+    if (const std::optional<TRegressionJudgement> start = JudgeRegressionStart(problem);
+        start && start->m_eGround == TRegressionGround::Kind) {
+        std::cout << (start->m_eResult == TRegressionResult::Failed ? "failed (" : "not solved (") << start->m_sWhy << ")\n";
+        return start->m_eResult;
+    }
+    problem.AttachEngineData();
+    TSolveRequest request;
+    // The window's run: every key only where the problem asks for all or its Answer lists
+    // more than one, else the first key, so that both programs give one verdict.
+    request.m_bAllSolutions = RegressionWantsAllKeys(problem);
+    request.m_nThreads = PrepareProblemForRun(problem, std::nullopt).m_nThreads;
+    // Every key is compared: the file's key limits do not cut the run short.
+    problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
+    TSolveOutcome outcome;
+    {
+        // A stop signal stops the run of this problem, which is then reported as stopped.
+        const TScopedDriverRun run(problem);
+        TStopOnInterrupt guard(problem);
+        outcome = SolveProblemWithThreads(problem, request);
+    }
+    problem.ReleaseEngineData();
+    const std::string sFound = KeyList(outcome.m_vKeys);
+    char szTime[32];
+    std::snprintf(szTime, sizeof szTime, "%.3f s", outcome.m_fSeconds);
+    TRegressionKeyRun keyRun;
+    keyRun.m_eCompletion = outcome.m_eCompletion;
+    keyRun.m_sError = outcome.m_sError;
+    keyRun.m_bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
+    keyRun.m_vKeys = outcome.m_vKeys;
+    if (!keyRun.m_bStopped) keyRun.m_sOrder = OrderCheckText(problem, outcome.m_eCompletion);
+    const TRegressionJudgement j = JudgeRegressionKeys(problem, keyRun, kLanguageEnglish);
+    // A key that passes is followed by the checks of the main variant the problem asks for.
+    const TVariantCheck variant = j.m_eResult == TRegressionResult::Passed && j.m_eGround == TRegressionGround::Keys
+                                      ? CheckMainVariant(problem, outcome.m_vKeys)
+                                      : TVariantCheck{};
+    const bool bVariantStopped = variant.m_eVerdict == TVariantMoveVerdict::Undecided && StopSignalCaught() != 0;
+    std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
+    if (!(problem.m_nOptions & OPT_ANSWER))
+        if (const TVariant* pMain = problem.FindMainVariant(kLanguageEnglish); pMain && !pMain->GetMoves().empty())
+            sExpected = KeyList({pMain->GetMoves().front().m_Move}) + " (the main variant's first move)";
+    if (j.m_eResult == TRegressionResult::NotRun || bVariantStopped) {
+        // A stop says nothing of the problem: it was not run to its end, whatever its keys so far.
+        std::cout << "not run (stopped (" << StopSignalName(StopSignalCaught()) << ") after " << szTime
+                  << "; keys so far " << sFound << ")\n";
+        return TRegressionResult::NotRun;
+    }
+    if (j.m_eResult != TRegressionResult::Passed || j.m_eGround != TRegressionGround::Keys) {
+        SayJudgement(j, sFound, sExpected, szTime);
+        return j.m_eResult;
+    }
+    if (variant.m_eVerdict == TVariantMoveVerdict::Failed) {
+        std::cout << "failed (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
+        return TRegressionResult::Failed;
+    }
+    if (variant.m_eVerdict == TVariantMoveVerdict::Undecided) {
+        // A check that did not end decides nothing: the problem is not solved.
+        std::cout << "not solved (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
+        return TRegressionResult::NotSolved;
+    }
+    if (variant.m_nChecked > 0) {
+        std::cout << "passed (keys " << sFound << ", the main variant's " << variant.m_nChecked
+                  << (variant.m_nChecked == 1 ? " move" : " moves") << " after the key, " << szTime << ")\n";
+        return TRegressionResult::Passed;
+    }
+    SayJudgement(j, sFound, sExpected, szTime);
+    return TRegressionResult::Passed;
+}
+
 int RunRegress(std::span<const std::string_view> aArgs) {
     std::vector<std::string_view> aFiles;
     bool bPlain = false;
@@ -139,11 +238,13 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;
     }
-    std::size_t nPassed = 0, nFailed = 0, nNotSolved = 0, nNotChecked = 0, nNotRun = 0, nReached = 0;
+    TRegressionTally tally;
+    tally.m_nSkipped = nSkipped;
+    std::size_t nReached = 0;
     for (const auto& [nId, sText] : map) {
         // After a stop the rest are counted, not made from their texts one by one.
         if (FileRunStopped()) {
-            nNotRun += map.size() - nReached;
+            tally.m_nNotRun += int(map.size() - nReached);
             SayProblemsNotRun(nId, map.size() - nReached);
             break;
         }
@@ -152,121 +253,20 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         std::cout << "problem " << nId << ": ";
         if (!pProblem) {
             std::cout << "failed (not read back)\n";
-            ++nFailed;
+            tally.Count(TRegressionResult::Failed);
             continue;
         }
-        TChessProblem& problem = *pProblem;
-        switch (GateProblem(problem)) {
-        case TProblemGate::Solve: break;
-        case TProblemGate::RunStopped:
-            std::cout << "not run (the run was stopped)\n";
-            ++nNotRun;
-            continue;
-        case TProblemGate::NoStipulation:
-            std::cout << "not solved (no stipulation)\n";
-            ++nNotSolved;
-            continue;
-        case TProblemGate::NotDirectmate:
-            std::cout << "failed (not a directmate)\n";
-            ++nFailed;
-            continue;
-        }
-        // A problem checks its keys (its Answer, or else its main variant's first move), the order
-        // of White's first moves, or both; one with none of them is solved and its keys said,
-        // without a verdict, as the window's regression run does.
-        const bool bOrderGiven = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) != 0;
-        const bool bOrderCheck = bOrderGiven && !problem.m_vExpectedSortWhiteMoves.m_moves.empty();
-        problem.AttachEngineData();
-        TSolveRequest request;
-        // The window's run: every key only where the problem asks for all or its Answer lists
-        // more than one, else the first key, so that both programs give one verdict.
-        request.m_bAllSolutions = RegressionWantsAllKeys(problem);
-        request.m_nThreads = PrepareProblemForRun(problem, std::nullopt).m_nThreads;
-        // Every key is compared: the file's key limits do not cut the run short.
-        problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
-        TSolveOutcome outcome;
-        {
-            // A stop signal stops the run of this problem, which is then reported as stopped.
-            const TScopedDriverRun run(problem);
-            TStopOnInterrupt guard(problem);
-            outcome = SolveProblemWithThreads(problem, request);
-        }
-        problem.ReleaseEngineData();
-        const std::string sFound = KeyList(outcome.m_vKeys);
-        char szTime[32];
-        std::snprintf(szTime, sizeof szTime, "%.3f s", outcome.m_fSeconds);
-        const bool bSignalStop = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
-        const std::string sOrder =
-            bOrderCheck && !bSignalStop ? OrderCheckText(problem, outcome.m_eCompletion).value_or("") : "";
-        const bool bOrderOnly =
-            bOrderCheck && ((problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER));
-        const TRegressionVerdict eVerdict = RegressionVerdict(problem, outcome.m_vKeys, kLanguageEnglish);
-        const std::string sAnswerFault = AnswerFault(problem);
-        // A key that passes is followed by the checks of the main variant the problem asks for.
-        const TVariantCheck variant = eVerdict == TRegressionVerdict::Passed && !bSignalStop &&
-                                              outcome.m_eCompletion == TSearchCompletion::Complete
-                                          ? CheckMainVariant(problem, outcome.m_vKeys)
-                                          : TVariantCheck{};
-        const bool bVariantStopped = variant.m_eVerdict == TVariantMoveVerdict::Undecided && StopSignalCaught() != 0;
-        std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
-        if (!(problem.m_nOptions & OPT_ANSWER))
-            if (const TVariant* pMain = problem.FindMainVariant(kLanguageEnglish); pMain && !pMain->GetMoves().empty())
-                sExpected = KeyList({pMain->GetMoves().front().m_Move}) + " (the main variant's first move)";
-        if (bSignalStop || bVariantStopped) {
-            // A stop says nothing of the problem: it was not run to its end, whatever its keys so far.
-            std::cout << "not run (stopped (" << StopSignalName(StopSignalCaught()) << ") after " << szTime
-                      << "; keys so far " << sFound << ")\n";
-            ++nNotRun;
-        } else if (bOrderCheck && !sOrder.ends_with("as expected")) {
-            std::cout << "failed (" << sOrder << ", " << szTime << ")\n";
-            ++nFailed;
-        } else if (bOrderCheck && (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)) {
-            // The run stops once the order is checked: there are no keys to compare.
-            std::cout << "passed (" << sOrder << ", " << szTime << ")\n";
-            ++nPassed;
-        } else if (outcome.m_eCompletion != TSearchCompletion::Complete) {
-            std::cout << "failed (search " << CompletionName(outcome.m_eCompletion);
-            if (!outcome.m_sError.empty()) std::cout << ": " << outcome.m_sError;
-            std::cout << "; keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
-            ++nFailed;
-        } else if (bOrderOnly) {
-            std::cout << "passed (" << sOrder << "; keys " << sFound << ", " << szTime << ")\n";
-            ++nPassed;
-        } else if (eVerdict == TRegressionVerdict::NotChecked) {
-            std::cout << "no expected result (keys " << sFound << ", " << szTime << ")\n";
-            ++nNotChecked;
-        } else if (eVerdict == TRegressionVerdict::Failed) {
-            std::cout << "failed (" << (sAnswerFault.empty() ? "" : sAnswerFault + "; ") << "keys " << sFound
-                      << ", expected " << sExpected << ", " << szTime << ")\n";
-            ++nFailed;
-        } else if (variant.m_eVerdict == TVariantMoveVerdict::Failed) {
-            std::cout << "failed (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
-            ++nFailed;
-        } else if (variant.m_eVerdict == TVariantMoveVerdict::Undecided) {
-            // A check that did not end decides nothing: the problem is not solved.
-            std::cout << "not solved (keys " << sFound << "; " << variant.m_sText << ", " << szTime << ")\n";
-            ++nNotSolved;
-        } else if (variant.m_nChecked > 0) {
-            std::cout << "passed (keys " << sFound << ", the main variant's " << variant.m_nChecked
-                      << (variant.m_nChecked == 1 ? " move" : " moves") << " after the key, " << szTime << ")\n";
-            ++nPassed;
-        } else {
-            std::cout << "passed (keys " << sFound << ", " << szTime << ")\n";
-            ++nPassed;
-        }
+        tally.Count(RegressProblem(*pProblem));
         std::cout << std::flush;
     }
-    std::cout << nPassed << " passed, " << nFailed << " failed";
-    if (nNotSolved > 0) std::cout << ", " << nNotSolved << " not solved";
-    if (nNotChecked > 0) std::cout << ", " << nNotChecked << " without an expected result";
-    if (nNotRun > 0) std::cout << ", " << nNotRun << " not run";
-    if (nSkipped > 0) std::cout << ", " << nSkipped << " skipped for errors";
+    std::cout << platform::WideToUtf8(RegressionTallyText(tally, kLanguageEnglish));
     // A signal after the last problem ended stopped nothing: the run is finished.
-    const bool bStopped = StopSignalCaught() != 0 && nNotRun > 0;
+    const bool bStopped = StopSignalCaught() != 0 && tally.m_nNotRun > 0;
     if (bStopped) std::cout << " (stopped)";
     std::cout << '\n';
     // Everything is printed: the texts of a large file go back with the process, not one by one.
-    EndProgramNow("regress", nFailed == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
+    EndProgramNow("regress", tally.m_nFailed == 0 && tally.m_nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk
+                                                                                                       : kExitFailed);
 }
 
 const TCommandRegistration s_registration{TCommand{

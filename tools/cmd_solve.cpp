@@ -38,6 +38,7 @@
 #include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
+#include "solving/regression_verdict.h"
 #include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
@@ -509,7 +510,7 @@ std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
     try {
         tables::TGlobalRegisterMap map(TableFoldersOfOptions(std::filesystem::current_path()));
         KeepToRunTableBudget(map);
-        return DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+        return DefenceFromTables(*problem.GetPosition(), map);
     } catch (...) {
         return std::nullopt;
     }

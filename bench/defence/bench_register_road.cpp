@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/common/child_run.h"
+#include "bench/common/defence_output.h"
 #include "bench/common/text_split.h"
 #include "bench/common/usage.h"
 #include "bench/defence/defence_rows.h"
@@ -152,18 +153,13 @@ TCliDefence CliDefence(const TConfig& c, const TChessboard& node) {
         r.m_sFault = "the command line did not start: " + child.m_sError;
         return r;
     }
-    std::string sBest, sRefutations, sStatus;
-    std::istringstream in(child.m_sOutput);
-    for (std::string sLine; std::getline(in, sLine);) {
-        if (sLine.rfind("best defence:", 0) == 0) sBest = sLine.substr(13);
-        if (sLine.rfind("refutations:", 0) == 0) sRefutations = sLine.substr(12);
-        if (sLine.rfind("status:", 0) == 0) sStatus = sLine;
-    }
-    if (sStatus.rfind("status: complete", 0) != 0) {
-        r.m_sFault = "the command line ended " + (sStatus.empty() ? std::string("without a status") : sStatus);
+    const bench::TDefenceOutput out = bench::ReadDefenceOutput(child.m_sOutput);
+    if (!out.Complete()) {
+        r.m_sFault = "the command line ended " + (out.m_sStatus.empty() ? std::string("without a status") : out.m_sStatus);
         return r;
     }
-    std::vector<std::string> vWords = bench::SplitWords(sRefutations == " none" || sRefutations.empty() ? sBest : sRefutations);
+    std::vector<std::string> vWords =
+        bench::SplitWords(out.m_sRefutations == " none" || out.m_sRefutations.empty() ? out.m_sBest : out.m_sRefutations);
     for (const std::string& w : vWords) {
         if (w == "|") continue;
         if (w.front() == '(') break;   // "(#k, without a search)", "(#k, from the tables)"

@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
         int nNext = 1000;
         while (model.IsRegressionRunActive()) {
             Wait(5);
-            const ui::TWindowModel::TRegressionTally t = model.RegressionTally();
-            const int nDone = t.m_nSolved + t.m_nNotSolved;
+            const TRegressionTally& t = model.RegressionTally();
+            const int nDone = t.m_nPassed + t.m_nFailed + t.m_nNotChecked + t.m_nNotSolved;
             if (nRegress > 0 && nDone >= nRegress) {
                 window.RunCommand(ui::kCmdStop);
                 break;
@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
         }
         while (model.IsRegressionRunActive() || model.SolveState() != ui::TSolveState::Idle) Wait(5);
         Wait(100);
-        const ui::TWindowModel::TRegressionTally t = model.RegressionTally();
-        PrintPhase("regress", SecondsSince(t0), t.m_nSolved, t.m_nNotSolved);
+        const TRegressionTally& t = model.RegressionTally();
+        PrintPhase("regress", SecondsSince(t0), t.m_nPassed + t.m_nFailed + t.m_nNotChecked, t.m_nNotSolved);
         std::fprintf(stderr, "regress: highest resident memory %.1f MB; %s\n", fPeak.load(),
                      platform::WideToUtf8(model.StatusText()).c_str());
     }

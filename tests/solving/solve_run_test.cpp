@@ -887,6 +887,44 @@ TEST(RegressionLine, QuotesTheAnswerAsWrittenAndSaysAManNotOnItsSquare) {
     EXPECT_EQ(AnswerTexts(problem), (std::vector<std::string>{"Qg3-g8", "Bh8:a1"}));
 }
 
+// An Answer that castles where the king cannot fails with a note that says why, as one naming a
+// man not on its square does (the squares e1-c1 alone said nothing: no key is castling there).
+TEST(RegressionLine, SaysWhyAnAnswersCastlingCannotBe) {
+    InstallSearchEngine();
+    const std::string sTag = RegressionTag(false, 1, 1);
+    const struct {
+        const char* m_szFen;
+        const char* m_szAnswer;
+        const char* m_szFault;   // "" when the king can castle
+    } aRows[] = {
+        {"4k3/8/8/8/8/8/8/1R2K3", "0-0-0", "Answer 0-0-0 castles with a rook on a1, where no man stands"},
+        {"4k3/8/8/8/8/8/8/4K1NR", "0-0", "Answer 0-0 castles across g1, where a White knight stands"},
+        {"4k3/8/8/8/8/8/8/4KB1R", "0-0", "Answer 0-0 castles across f1, where a White bishop stands"},
+        {"4k3/8/8/8/8/8/8/r3K3", "0-0-0", "Answer 0-0-0 castles with a rook on a1, where a Black rook stands"},
+        {"3rk3/8/8/8/8/8/8/R3K3", "0-0-0", "Answer 0-0-0 castles across d1, which Black attacks"},
+        {"2r1k3/8/8/8/8/8/8/R3K3", "0-0-0", "Answer 0-0-0 castles into check on c1"},
+        {"4k3/8/8/8/8/8/8/R3K2r", "0-0-0", "Answer 0-0-0 castles out of check"},
+        {"4k3/8/8/8/8/8/8/R4K2", "0-0-0", "Answer 0-0-0 names a king on e1, where no man stands"},
+        {"1r2k3/8/8/8/8/8/8/R3K3", "0-0-0", ""},   // b1 attacked: the king does not cross it
+        {"4k3/8/8/8/8/8/8/R3K2R", "0-0", ""},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szFen);
+        TProblemMap map;
+        const std::string sText =
+            std::string("UTF-8\n12 #2 { FEN: ") + r.m_szFen + " Answer: " + r.m_szAnswer + " }\n";
+        ASSERT_NO_THROW(ReadProblemText(sText, map));
+        ASSERT_EQ(map.size(), 1u);
+        TChessProblem& problem = *map.begin()->second;
+        EXPECT_EQ(AnswerFault(problem), r.m_szFault);
+        if (*r.m_szFault == 0) continue;
+        EXPECT_EQ(RegressionVerdict(problem, {}, 1), TRegressionVerdict::Failed);
+        EXPECT_EQ(RegressionResultLine(problem, {}, 3, sTag, false, 1),
+                  std::string("[SnglSolution, 1thrd(s)] Test #12 M0 failed: ") + r.m_szFault +
+                      "\n\tfound:\n\n\tshould be:\n\n1. " + r.m_szAnswer + "\n");
+    }
+}
+
 // One judgement of the main variant's move for both programs' regression runs: the program's own
 // move passes as it stands, another when it is as good (a defence that holds out as long as the
 // longest, or escapes the mate as the best does; a White move that mates within the moves left),

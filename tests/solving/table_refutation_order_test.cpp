@@ -1,96 +1,104 @@
-// Which refutation the tables name first when several replies escape the mate within the plies.
+// The refutations of a best defence in one order whichever road found them: the tables name them
+// as the defence search names them, so that the move said and played is the same with tables on
+// the disk as without.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "engine/search/main/solve.h"
-#include "engine/search/main/search_engine.h"
 #include "engine/search/main/best_defence.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "solving/table_defence.h"
 #include "solving/user_moves.h"
 #include "tables/generator.h"
-#include "tables/pos_type.h"
+#include "tests/support/board_text.h"
+#include "tests/support/engine_road.h"
 
 namespace tarnwick {
 namespace {
 
-class TableRefutationOrder : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        InstallSearchEngine();
-        s_dir = std::filesystem::temp_directory_path() / ("tarnwick_refutation_order_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(s_dir);
-        tables::TGlobalRegisterMap map({s_dir, {}});
-        tables::TGeneratorOptions options;
-        options.m_nThreads = 4;
-        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(s_dir); }
-
-    // The refutations as the tables name them, and each reply's table value (plies of White's
-    // mate after it, 0x7FFF no mate at all) in generation order.
-    struct TNamed {
-        std::vector<std::string> m_vNamed;
-        std::vector<std::pair<std::string, int>> m_vValues;
-    };
-    static TNamed Named(const char* szFen, int nMoves) {
-        TNamed r;
-        TChessProblem problem;
-        std::string sError;
-        EXPECT_TRUE(SetUpDefenceFromFen(problem, szFen, nMoves, sError)) << sError;
-        tables::TGlobalRegisterMap map({s_dir, {}});
-        const TChessboard& node = *problem.GetPosition();
-        const auto d = DefenceFromTables(node, map);
-        EXPECT_TRUE(d && d->m_bRefuted) << szFen;
-        if (!d) return r;
-        for (const TMove& m : d->m_vMoves) r.m_vNamed.push_back(MoveToLongAlgebraic(m));
-        for (const TMove& m : GuiLegalMoves(node)) {
-            TChessboard child;
-            EXPECT_TRUE(MakeGuiMove(node, m, child));
-            int nValue = 0x7FFF;
-            if (const auto p = map.GetOrLoad(tables::GetPosTypeKey(child))) {
-                const tables::TTableValue v = p->IsMateByIndex(child);
-                if (v.Kind() == tables::TTableValue::TKind::Mate) nValue = int(v.Plies());
-            }
-            r.m_vValues.emplace_back(MoveToLongAlgebraic(m), nValue);
-        }
-        return r;
-    }
-    static inline std::filesystem::path s_dir;
-};
-
-TEST_F(TableRefutationOrder, TheLongestDelayFirstThenTheOthersInOrder) {
-    // Rook and king against the king in the middle: every reply is mated, only later than the
-    // plies allow. The first named is the first reply after which the mate is longest.
-    const TNamed r = Named("8/8/8/3k4/8/8/8/R5K1 b - - 0 1", 3);
-    ASSERT_FALSE(r.m_vNamed.empty());
-    int nLongest = 0;
-    std::string sFirstLongest;
-    for (const auto& [s, n] : r.m_vValues) {
-        ASSERT_NE(n, 0x7FFF) << s;
-        if (n > nLongest) {
-            nLongest = n;
-            sFirstLongest = s;
-        }
-    }
-    EXPECT_EQ(r.m_vNamed.front(), sFirstLongest);
-    // The others keep the order the replies were generated in.
-    std::vector<std::string> vOthers;
-    for (const auto& [s, n] : r.m_vValues)
-        if (s != sFirstLongest) vOthers.push_back(s);
-    EXPECT_EQ(std::vector<std::string>(r.m_vNamed.begin() + 1, r.m_vNamed.end()), vOthers);
+std::vector<std::string> Texts(const std::vector<TMove>& v) {
+    std::vector<std::string> r;
+    for (const TMove& m : v) r.push_back(MoveToLongAlgebraic(m));
+    return r;
 }
 
-TEST_F(TableRefutationOrder, AnEscapeForGoodComesBeforeADelay) {
-    // The king can take the rook (bare kings: no mate at all); that reply is named first, ahead
-    // of the king's other steps, generated before it, after which White still mates too late.
-    const TNamed r = Named("8/8/8/8/8/2R5/3k4/K7 b - - 0 1", 2);
-    ASSERT_FALSE(r.m_vNamed.empty());
-    EXPECT_EQ(r.m_vNamed.front(), "d2c3");
-    EXPECT_NE(r.m_vValues.front().first, "d2c3") << "not merely the first reply";
-    EXPECT_GT(r.m_vNamed.size(), 1u) << "the other refutations follow";
+// The refutations as the defence search alone reports them (no tables in use): every one, or
+// with bSingle the one a run for a single answer stops at (the window's F5).
+std::vector<std::string> SearchedRefutations(const char* szFen, int nMoves, bool bSingle) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    EXPECT_TRUE(SetUpDefenceFromFen(problem, history, szFen, nMoves, sError)) << sError;
+    problem.m_bDefenceSingleSolution = bSingle ? 1 : 0;
+    const TBestDefenceOutcome outcome = SolveBestDefence(problem);
+    EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+    return Texts(outcome.m_vRefutations);
+}
+
+// Queen, rook, and queen against rook, with castling open in some: each position refuted, the
+// tables deciding every reply. Before, the tables kept the replies' generation order and put the
+// one that delays the mate longest (or escapes it for good) in front.
+TEST(TableRefutationOrder, TheTablesNameTheRefutationsAsTheSearchDoes) {
+    // The programs' default road: the reply scorer orders the replies.
+    const test::TRoadScope road{TEngineRoad{}};
+    const auto dir = std::filesystem::temp_directory_path() / ("tarnwick_refutation_order_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    tables::TGlobalRegisterMap map({dir, {}});
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    for (const char* p : {"Q", "R", "Qr"}) ASSERT_TRUE(tables::GeneratePrecalculatedData(map, p, options).m_bOk) << p;
+    const struct {
+        const char* m_szFen;
+        int m_nMoves;
+    } rows[] = {
+        {"r3k3/8/8/8/8/8/1Q6/4K3 b q - 0 1", 6},   // the rook's checks and Black's castling among them
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 9},     // every reply mated, some later than the plies allow
+        {"8/8/8/8/8/2R5/3k4/K7 b - - 0 1", 2},     // the king takes the rook: bare kings
+        {"4Q3/8/8/8/4K3/7k/8/8 b - - 0 1", 1},
+        {"4k2r/8/8/8/5Q2/8/8/3K4 b k - 0 1", 1},    // a check on h1 and castling short
+        {"r3k3/8/8/5Q2/8/3K4/8/8 b q - 0 1", 2},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szFen);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(problem, history, r.m_szFen, r.m_nMoves, sError)) << sError;
+        const std::optional<TTableDefence> fromTables = DefenceFromTables(*problem.GetPosition(), map);
+        ASSERT_TRUE(fromTables && fromTables->m_bRefuted);
+        const std::vector<std::string> vTables = Texts(fromTables->m_vMoves);
+        EXPECT_EQ(vTables, SearchedRefutations(r.m_szFen, r.m_nMoves, false));
+        const std::vector<std::string> vFirst = SearchedRefutations(r.m_szFen, r.m_nMoves, true);
+        ASSERT_FALSE(vFirst.empty());
+        EXPECT_EQ(vTables.front(), vFirst.front());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// The order is the search's own, en passant and castling replies in their places: the
+// refutations a search reports are the order's, filtered to them.
+TEST(TableRefutationOrder, TheOrderIsTheSearchsWithEnPassantAndCastling) {
+    const test::TRoadScope road{TEngineRoad{}};
+    for (const auto& [szFen, nMoves] : {std::pair{"K7/8/8/8/1Pp5/7k/8/8 b - b3 0 1", 1},
+                                        std::pair{"4k3/8/8/8/4pP2/7K/8/8 b - f3 0 1", 1},
+                                        std::pair{"r3k3/8/8/5Q2/8/3K4/8/8 b q - 0 1", 2}}) {
+        SCOPED_TRACE(szFen);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(problem, history, szFen, nMoves, sError)) << sError;
+        const std::vector<TMove> vOrder = DefenceSearchOrder(*problem.GetPosition());
+        EXPECT_EQ(SortedMoveTexts(vOrder), SortedMoveTexts(GuiLegalMoves(*problem.GetPosition())));
+        const std::vector<std::string> vSearched = SearchedRefutations(szFen, nMoves, false);
+        std::vector<std::string> vFiltered;
+        for (const std::string& s : Texts(vOrder))
+            if (std::find(vSearched.begin(), vSearched.end(), s) != vSearched.end()) vFiltered.push_back(s);
+        EXPECT_EQ(vFiltered, vSearched);
+    }
 }
 
 }  // namespace

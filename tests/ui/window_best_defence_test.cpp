@@ -6,11 +6,14 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <string>
 
 #include "core/perft.h"
+#include "solving/engine_setup.h"
 #include "solving/user_moves.h"
+#include "tables/generator.h"
 #include "ui/board/board_view.h"
 #include "ui/model/texts.h"
 #include "window_fixture.h"
@@ -40,6 +43,7 @@ private slots:
     void TheDefenceAfterALongKeyNamesOnlyTheLongestReplies();
     void AStoppedRankingSaysSoAndPlaysNothing();
     void AStopWhileTheLongestIsSearchedNamesNothing();
+    void TheRefutationSaidAndPlayedIsTheSameWithTablesAsWithout();
 
 private:
     // A problem block pasted as a user pastes it, over the one problem of a file just opened.
@@ -144,6 +148,54 @@ void TWindowBestDefenceTest::AStopWhileTheLongestIsSearchedNamesNothing() {
     QTRY_VERIFY2(Panel().startsWith(Said(TText::AnalysisStoppedByUser)), qPrintable(Panel()));
     QVERIFY2(!Panel().contains(Said(TText::MatesWhateverBlackDoes)), qPrintable(Panel()));
     QVERIFY2(!Panel().contains(QStringLiteral("e2-e1Q")), qPrintable(Panel()));
+}
+
+// Queen against rook after Qb3-b2, six moves left: every reply refutes. With the tables of the
+// material in the working folder F5 answers from them at once, and names and plays the refutation
+// the search names and plays without them, Ke8-e7 (the tables named and played Ra8-d8).
+void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWithout() {
+    // The program's road: the reply scorer orders the search's replies, as the window starts it.
+    InstallEngineFamilies();
+    const std::filesystem::path back = std::filesystem::current_path();
+    const std::filesystem::path withTables = Dir() / "with-tables", without = Dir() / "without-tables";
+    std::filesystem::create_directories(withTables);
+    std::filesystem::create_directories(without);
+    {
+        tables::TGlobalRegisterMap map({withTables, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        for (const char* p : {"Q", "R", "Qr"}) QVERIFY(tables::GeneratePrecalculatedData(map, p, options).m_bOk);
+    }
+    QStringList vSaid;
+    std::vector<std::string> vPlayed;
+    std::vector<bool> vFromTables;
+    for (const std::filesystem::path& folder : {withTables, without}) {
+        // A window started in the folder reads the tables there.
+        CleanupWindow(platform::TPromptAnswer::No);
+        std::filesystem::current_path(folder);
+        init();
+        TWindowModel& model = m_pWindow->Model();
+        OpenText("1 #7 { FEN: r3k3/8/8/8/8/1Q6/8/4K3 }\n");
+        QCOMPARE(model.PlayUserMove(MakeMove(Sq("b3"), Sq("b2"))), TUserMoveResult::Made);
+        std::atomic<bool> bSearched{false};
+        model.WatchDefenceSteps([&](TDefenceStep eStep) {
+            if (eStep == TDefenceStep::Engine) bSearched = true;
+        });
+        QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+        AwaitIdle();
+        QTRY_COMPARE(model.Line().Line().size(), std::size_t(2));
+        const QString sPanel = Panel();
+        vSaid.push_back(sPanel.left(sPanel.lastIndexOf(QStringLiteral(" ("))));   // without the seconds
+        vPlayed.push_back(MoveToUci(model.Line().Line().back()));
+        vFromTables.push_back(!bSearched.load());
+        model.WatchDefenceSteps(nullptr);
+        std::filesystem::current_path(back);
+    }
+    QVERIFY2(vFromTables[0] && !vFromTables[1], "the tables answered in their folder, the search in the other");
+    QVERIFY2(vSaid[0].startsWith(Said(TText::RefutationsFound) + QStringLiteral("Ke8-e7")), qPrintable(vSaid[0]));
+    QCOMPARE(vSaid[0], vSaid[1]);
+    QCOMPARE(vPlayed[0], std::string("e8e7"));
+    QCOMPARE(vPlayed[1], vPlayed[0]);
 }
 
 QTEST_MAIN(TWindowBestDefenceTest)

@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,7 @@
 #include "core/fen.h"
 #include "core/types.h"
 #include "engine/search/main/search_engine.h"
+#include "engine/threads/engine_entry.h"
 #include "platform/file_dialog.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -72,6 +76,8 @@ private slots:
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
     void AMainVariantsLetterNamingAnotherManFailsItsProblem();
+    void ARegressionRunJudgesAndCountsAsTheCommandLine();
+    void ARunOfRefusedStartsSaysWhereItIsAndStops();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
@@ -482,6 +488,113 @@ void TWindowDataTest::AMainVariantsLetterNamingAnotherManFailsItsProblem() {
     QVERIFY2(sLog.find("] Test #2 M0 ok (") != std::string::npos, sLog.c_str());
     QCOMPARE(QString::fromStdWString(m_pWindow->Model().StatusText()),
              QStringLiteral("Regression test finished: 1 passed, 1 failed"));
+}
+
+// The run of the menu and the command line's regress over one file give the same verdicts, the
+// same reasons and the same counts: a start the solve refuses (the Black king in check, with and
+// without an Answer) fails with the solve's words, an Answer castling without its rook fails
+// saying so, a problem the file cannot read is counted as skipped, a good #2 passes. Before, the
+// window counted the two refused starts as not solved, wrote no line for them and left out the
+// unreadable problem, and a box that said the refused start stopped the run at the program's start.
+// While a problem is solved the panel says where the run is.
+void TWindowDataTest::ARegressionRunJudgesAndCountsAsTheCommandLine() {
+    const QString sPath = OpenText("refused.cp", "UTF-8\n1 #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 }\n"
+                                                 "2 #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 Answer: Qe6-e7 }\n"
+                                                 "3 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Qg3-g8 }\n"
+                                                 "4 #2 { FEN: 4k3/8/8/8/8/8/8/1R2K3 Answer: 0-0-0 }\n"
+                                                 "5 #2 { FEN: K7/8/8/8/8/8/8/kk6 }\n");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(4));
+    TWindowModel& model = m_pWindow->Model();
+    // As the program starts with a file: its first problem's position open for editing.
+    model.EnterStartupPositionSetting();
+    QVERIFY(model.IsSettingPosition());
+    // Problem 3's search waits until the panel has been read while it runs.
+    std::atomic<bool> bRead{false};
+    model.SetRunEngine([&bRead](TChessProblem& problem, const TSolveRequest& request) {
+        for (int i = 0; problem.m_nId == 3 && !bRead.load() && i < 6000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return SolveProblemWithThreads(problem, request);
+    });
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    const std::size_t nPrompts = Prompts();
+    m_pWindow->RunCommand(kCmdRegression);
+    const auto Panel = [&] {
+        m_pWindow->View().repaint();
+        return m_pWindow->View().PanelStatusText();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Regression test: problem 3 of 4  ")), qPrintable(Panel()),
+                              60000);
+    bRead = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    model.SetRunEngine(nullptr);
+    // The question of mirrored passes, and no box on the way: the log says why a start is refused.
+    QVERIFY2(Prompts() == nPrompts + 1, qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string sLog = text.str();
+    const std::string sRefused = "search failed: Black king cannot be checked in the mate task starting postition.";
+    const std::string sCastling = "Answer 0-0-0 castles with a rook on a1, where no man stands";
+    for (const std::string& s : {"] Test #1 M0 failed: " + sRefused + "\n", "] Test #2 M0 failed: " + sRefused + "\n",
+                                 std::string("] Test #3 M0 ok ("), "] Test #4 M0 failed: " + sCastling + "\n"})
+        QVERIFY2(sLog.find(s) != std::string::npos, (s + "\n" + sLog).c_str());
+    const QString sCounts = QStringLiteral("1 passed, 3 failed, 1 skipped for errors");
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: ") + sCounts);
+    QVERIFY2(sLog.ends_with("\nRegression test finished: " + sCounts.toStdString() + "\n"), sLog.c_str());
+    // The command line's regress of the same file: the same verdicts, reasons and counts.
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(TARNWICK_CLI), {QStringLiteral("regress"), sPath});
+    QVERIFY(cli.waitForFinished(120000));
+    const QString sOut = QString::fromUtf8(cli.readAllStandardOutput());
+    for (const QString& s : {QStringLiteral("problem 1: failed (") + QString::fromStdString(sRefused) + QStringLiteral(";"),
+                             QStringLiteral("problem 2: failed (") + QString::fromStdString(sRefused) + QStringLiteral(";"),
+                             QStringLiteral("problem 3: passed ("),
+                             QStringLiteral("problem 4: failed (") + QString::fromStdString(sCastling) + QStringLiteral(";"),
+                             QStringLiteral("\n") + sCounts + QStringLiteral("\n")})
+        QVERIFY2(sOut.contains(s), qPrintable(s + QStringLiteral("\n") + sOut));
+    // In the window's language, the same counts.
+    for (const std::uint16_t nCommand : {kCmdPolish, kCmdUkrainian}) {
+        m_pWindow->RunCommand(nCommand);
+        const QString sStatus = QString::fromStdWString(model.StatusText());
+        QVERIFY2(sStatus.contains(QString::fromStdWString(SelectLangText(L"pominięte z powodu błędów: 1", L"",
+                                                                         L"пропущено через помилки: 1"))),
+                 qPrintable(sStatus));
+    }
+    m_pWindow->RunCommand(kCmdEnglish);
+}
+
+// A run whose problems are all judged without a solve (refused starts) goes on without the
+// window's events in between: every so many problems it says where it is and takes them, so that
+// a Stop pressed meanwhile ends it there. Before, the window neither painted nor stopped until the
+// last problem, and never said where the run was.
+void TWindowDataTest::ARunOfRefusedStartsSaysWhereItIsAndStops() {
+    QByteArray sFile = "UTF-8\n";
+    for (int i = 1; i <= 200; ++i) sFile += QByteArray::number(i) + " #2 { FEN: 4k3/8/4Q3/8/8/8/8/4K3 }\n";
+    (void)OpenText("refused-many.cp", sFile);
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    // Taken at the run's first look at the window's events: what it says, then Stop.
+    QString sSaidOnTheWay;
+    QTimer::singleShot(0, m_pWindow.get(), [&] {
+        sSaidOnTheWay = QString::fromStdWString(model.StatusText());
+        m_pWindow->RunCommand(kCmdStop);
+    });
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    QCOMPARE(sSaidOnTheWay, QStringLiteral("Regression test: problem 65 of 200"));
+    QCOMPARE(QString::fromStdWString(model.StatusText()),
+             QStringLiteral("Regression test stopped: 0 passed, 64 failed, 136 not run"));
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string sLog = text.str();
+    QVERIFY2(sLog.find("] Test #64 M0 failed: ") != std::string::npos && sLog.find("] Test #65 ") == std::string::npos,
+             sLog.c_str());
 }
 
 // The run of the menu over a file: the shown problem's changes are asked about before it starts

@@ -24,29 +24,31 @@ TVariantJudgeJob::~TVariantJudgeJob() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick) {
+void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick, std::size_t nSkipped) {
     m_passes.assign(vPasses.begin(), vPasses.end());
     m_requirements.clear();
     m_counts = {};
-    m_counts.m_bStarted = true;
+    m_counts.m_nSkipped = nSkipped;
+    m_bCounting = true;
+    m_vProblemIds.clear();
+    for (const TRegressionPass& pass : vPasses)
+        if (m_vProblemIds.empty() || m_vProblemIds.back() != pass.m_nId) m_vProblemIds.push_back(pass.m_nId);
+    m_nProblemsBegun = 0;
     m_passVerdict.reset();
     m_bQuick = bQuick;
     m_bEditRefused = false;
 }
 
 void TRegressionSession::CountPass() {
-    if (!m_passVerdict) {
-        ++m_counts.m_nNotSolved;
-        return;
-    }
-    switch (*m_passVerdict) {
-    case TRegressionVerdict::Passed: ++m_counts.m_nPassed; break;
-    case TRegressionVerdict::Failed: ++m_counts.m_nFailed; break;
-    case TRegressionVerdict::NotChecked: ++m_counts.m_nNotChecked; break;
-    }
+    m_counts.Count(m_passVerdict.value_or(TRegressionResult::NotSolved));
 }
 
-std::optional<TRegressionSession::TCounts> TRegressionSession::End() {
+std::pair<std::size_t, std::size_t> TRegressionSession::Place() const noexcept {
+    if (!m_current || m_nProblemsBegun == 0) return {0, 0};
+    return {m_nProblemsBegun, m_vProblemIds.size()};
+}
+
+std::optional<TRegressionTally> TRegressionSession::End() {
     // The passes a stop left out: those not begun, and the one under way when the run ended.
     const int nLeft = int(m_passes.size()) + (m_current ? 1 : 0);
     m_pJudge.reset();   // a judgement still going ends with the run
@@ -57,7 +59,8 @@ std::optional<TRegressionSession::TCounts> TRegressionSession::End() {
     m_current.reset();
     m_pMirror.reset();
     m_bQuick = false;
-    if (!std::exchange(m_counts.m_bStarted, false)) return std::nullopt;
+    m_nProblemsBegun = 0;
+    if (!std::exchange(m_bCounting, false)) return std::nullopt;
     m_counts.m_nNotRun += nLeft;
     return m_counts;
 }

@@ -18,9 +18,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "solving/regression.h"
+#include "solving/regression_verdict.h"
 
 namespace tarnwick::ui {
 
@@ -56,27 +58,19 @@ public:
     // The run a pass waits for now: its key's, or a main-variant check's (the program's move at
     // the variant's place m_nIndex: Black's defence at odd places, White's follow-up at even ones).
     enum class TStep : std::uint8_t { Key, Check };
-    // The counts the run's final status gives.
-    struct TCounts {
-        int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
-        int m_nNotRun = 0;       // passes a stop left out (the one it cut short among them)
-        bool m_bStarted = false; // a run began and has not said how it ended yet
-    };
-    // The passes counted so far: those with a verdict, and those that did not solve.
-    struct TTally {
-        int m_nSolved = 0, m_nNotSolved = 0;
-    };
-
-    // A new run of these passes (bQuick: each problem for at most 64 seconds).
-    void Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick);
+    // A new run of these passes (bQuick: each problem for at most 64 seconds); nSkipped problems
+    // of the file could not be read, and are counted as the command line's regress counts them.
+    void Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick, std::size_t nSkipped);
     // The pass's verdict into the counts (none: not solved).
     void CountPass();
-    [[nodiscard]] TTally Tally() const noexcept {
-        return {m_counts.m_nPassed + m_counts.m_nFailed + m_counts.m_nNotChecked, m_counts.m_nNotSolved};
-    }
+    // The passes counted so far (passes a stop left out: not run, the one it cut short among them).
+    [[nodiscard]] const TRegressionTally& Tally() const noexcept { return m_counts; }
+    // Where the run is: the problem of the pass under way (1 for the first problem) and the
+    // problems the run takes; 0 of 0 when none is under way.
+    [[nodiscard]] std::pair<std::size_t, std::size_t> Place() const noexcept;
     // The run is over: what it left out is counted, its passes and mirror are dropped. The counts
     // to report, or none when the run had said how it ended already.
-    std::optional<TCounts> End();
+    std::optional<TRegressionTally> End();
     bool Log(std::string_view sLine) const { return AppendRegressionLog(m_log, sLine); }
 
     std::deque<TRegressionPass> m_passes;
@@ -84,10 +78,14 @@ public:
     std::unique_ptr<TMirroredProblem> m_pMirror;
     std::filesystem::path m_log{std::string(kRegressionLogName)};
     bool m_bQuick = false;
-    TCounts m_counts;
+    TRegressionTally m_counts;
+    bool m_bCounting = false;   // a run began and has not said how it ended yet
+    // The problems of the run in the order of their passes, and how many have begun.
+    std::vector<std::int32_t> m_vProblemIds;
+    std::size_t m_nProblemsBegun = 0;
     // The verdict of the pass running: its key's line, made a failure by a main-variant check
     // that fails; none when it was not solved.
-    std::optional<TRegressionVerdict> m_passVerdict;
+    std::optional<TRegressionResult> m_passVerdict;
     std::map<std::int32_t, TRequirementVerdict> m_requirements;
     bool m_bSingle = false;        // the pass running is for one solution only
     bool m_bStartsRun = false;     // the run starts a solve of its own (any other start is refused)

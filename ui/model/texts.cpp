@@ -1074,6 +1074,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {EditDuringRegression, L"W trakcie testu regresyjnego problemu nie można zmieniać: najpierw zatrzymaj test.",
      L"The problem cannot be changed during regression test: stop the test first.",
      L"Під час регресійного тесту проблему не можна змінювати: спершу зупиніть тест."},
+    {RegressionPlace, L"Test regresyjny: problem %s z %s", L"Regression test: problem %s of %s",
+     L"Регресійний тест: проблема %s з %s"},
     {SolutionsFoundOfProblem, L" rozwiązanie(a) znalezione w problemie ", L" solution(s) found of the problem ",
      L" розв'язок(ки) знайдено в проблемі "},
     {OptTypedTempRatioRefused, L"OK odrzuci (od 1 %)", L"OK refuses (from 1 %)", L"OK відхилить (від 1 %)"},
@@ -1539,26 +1541,6 @@ std::wstring TextWith(TText eId, int nLanguage, std::initializer_list<std::wstri
 
 std::wstring TextWith(TText eId, std::initializer_list<std::wstring_view> aValues) {
     return TextWith(eId, GetLanguageIndex(), aValues);
-}
-
-std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun, int nLanguage) {
-    const auto n = [](int i) { return std::to_wstring(i); };
-    const auto L = [nLanguage](const std::wstring& sPolish, const std::wstring& sEnglish, const std::wstring& sUkrainian) {
-        return SelectLangText(nLanguage, sPolish, sEnglish, sUkrainian);
-    };
-    std::wstring s = L(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
-                       n(nPassed) + L" passed, " + n(nFailed) + L" failed",
-                       L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
-    if (nNotSolved > 0)
-        s += L(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
-               L", не розв'язано: " + n(nNotSolved));
-    if (nNotChecked > 0)
-        s += L(L", bez oczekiwanego wyniku: " + n(nNotChecked), L", " + n(nNotChecked) + L" without an expected result",
-               L", без очікуваного результату: " + n(nNotChecked));
-    // Passes a stop left out, as the command line's regress counts its problems not run.
-    if (nNotRun > 0)
-        s += L(L", nieuruchomione: " + n(nNotRun), L", " + n(nNotRun) + L" not run", L", не запущено: " + n(nNotRun));
-    return s;
 }
 
 }  // namespace tarnwick::ui

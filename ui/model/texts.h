@@ -133,7 +133,7 @@ enum class TText : std::uint16_t {
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     WrongCopyMadeAgain,
     HeurZugzwangMovesEmpty,
-    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
+    RegressionJudgingVariantMove, EditDuringRegression, RegressionPlace, SolutionsFoundOfProblem,
     // beside a percentage field of the options dialog, while the user types what OK will refuse
     OptTypedTempRatioRefused, OptTypedPrecalcRatioRefused,
     HeurKeyLineEmpty, ShiftedOffBoard, NoProblemOfNumber, NotAProblemNumber, NoVariantNameTyped,
@@ -200,11 +200,5 @@ struct TTextRow {
 // stands (a "%" in a path or a typed text is never read as one more place to fill).
 [[nodiscard]] std::wstring TextWith(TText eId, int nLanguage, std::initializer_list<std::wstring_view> aValues);
 [[nodiscard]] std::wstring TextWith(TText eId, std::initializer_list<std::wstring_view> aValues);
-
-// The counts of a finished regression run, as the command line's regress gives them: passes that
-// passed and failed, then those not solved (a requirement unmet, the time limit, a failed run) and
-// those without an expected result (keys listed only), each only when there is one.
-[[nodiscard]] std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun,
-                                               int nLanguage);
 
 }  // namespace tarnwick::ui

@@ -428,7 +428,6 @@ public:
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
     // The passes of the regression run counted so far (or of the last run): those that ended
     // with a verdict, and those that did not solve.
-    using TRegressionTally = TRegressionSession::TTally;
     // What the problems keep of their solves (register, root search data) is held within one
     // budget, by default the limit of a temporary register (the share MaxMemRatioForTempReg
     // gives): at a solve's start every problem other than the one solved gives its back (the
@@ -444,7 +443,13 @@ public:
     // Told of each step of the best-defence runs started from now on, as it begins (on the run's
     // thread). Tests stop a run at a step of their choice with it.
     void WatchDefenceSteps(std::function<void(TDefenceStep)> fn) { m_runs.m_fnDefenceSteps = std::move(fn); }
-    [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
+    [[nodiscard]] const TRegressionTally& RegressionTally() const noexcept { return m_regression.Tally(); }
+    // Where a regression run is, as the panel says it while a problem is solved ("Regression
+    // test: problem 3 of 12"); empty when no pass is under way.
+    [[nodiscard]] std::wstring RegressionPlaceText() const;
+    // Between passes judged without a solve: the status says where the run is, and the window
+    // takes its pending events (a Stop among them).
+    void ShowRegressionPlaceBetweenPasses();
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();
@@ -781,8 +786,16 @@ private:
     using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
     using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
+    // Leaves the editing of the start position as TogglePositionSettingMode does; with bSayFault
+    // false a position no solve can start from is not said in a box (the caller says it).
+    bool LeavePositionSetting(TChessProblem& problem, bool bSayFault);
     // The end of a regression pass (counted, or cut short by a stop), and the next one.
     void EndRegressionPass(TChessProblem& problem, bool bRegressionStillOn);
+    // A pass judged without a solve (the problem's kind, a start refused): its line and count; the
+    // caller goes on to the next pass.
+    void EndJudgedPass(TChessProblem& problem, const TRegressionJudgement& j);
+    // The tag of the pass's log lines: its key run's mode (every solution or one) and threads.
+    [[nodiscard]] std::string RegressionPassTag(const TChessProblem& problem) const;
     // The checks of the main variant after a key that passed: the first started (true), each
     // check's run ended, the judgement of a move the run played otherwise, the next started (true).
     bool BeginRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome);

@@ -12,6 +12,7 @@
 
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
+#include "core/heuristic_rules.h"
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -172,6 +173,23 @@ TReplyAnswer SearchReplyOf(TChessboard& node, int k, const TMove& listed, std::u
     return r == RESULT_NO_MATE ? TReplyAnswer::Refuted : TReplyAnswer::Mated;
 }
 
+// The replies of the best-defence root in the order its search takes them: every reply (the pass
+// too, in one-colour play), ordered by the reporting scorer, which reports on the way the replies
+// it finds refuting. nScored: the scorer's answer (the count of replies to search, or a verdict
+// below 0), or the count when no scorer ran.
+template <bool bLogMoves>
+int ListDefenceRootReplies(TChessboard& node, TMove* aList, int& nScored) {
+    int nCount = GenerateAllBlackReplies(node, aList);
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
+        const int nK = node.BlackKingSquare();
+        aList[nCount++] = MakeMove(nK, nK);
+    }
+    nScored = nCount;
+    if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(bLogMoves); fnScorer && nCount > 1)
+        nScored = fnScorer(node, nCount, aList);
+    return nCount;
+}
+
 // The best-defence root, with or without the moves log (each made reply and each settled result
 // a line; the White nodes below then search in the light ordering's moves-log form).
 template <bool bLogMoves>
@@ -211,27 +229,20 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
         if (pProblem) ReportRefutingReply(*pProblem, node, reply);
     };
 
-    TMove aList[kMoveListCapacity + 8];
-    int nCount = GenerateAllBlackReplies(node, aList);
-    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck()) {
-        const int nK = node.BlackKingSquare();
-        aList[nCount++] = MakeMove(nK, nK);
-    }
-    // The reporting scorer orders the replies. What it lists on the way (replies that mate White,
-    // replies the register knows as not mated) is exact; its verdicts do not end this node,
-    // which searches every reply.
+    // What the scorer lists on the way (replies that mate White, replies the register knows as
+    // not mated) is exact; its verdicts do not end this node, which searches every reply.
     std::vector<TMove> vListedBefore;
     if (pProblem) {
         std::lock_guard lock(pProblem->m_csProblem);
         vListedBefore = pProblem->m_vFirstMoves;
     }
-    if (const TBlackReplyScorer fnScorer = BlackReplyScorerForDefenceRoot(bLogMoves); fnScorer && nCount > 1) {
-        const int nScored = fnScorer(node, nCount, aList);
-        if (nScored >= 0 && nScored < nCount) {
-            // Replies a scorer under heuristics leaves out are not decided by this pass.
-            if (bHeuristicPass) pPasses->m_nOpen += nCount - nScored;
-            nCount = nScored;
-        }
+    TMove aList[kMoveListCapacity + 8];
+    int nScored = 0;
+    int nCount = ListDefenceRootReplies<bLogMoves>(node, aList, nScored);
+    if (nScored >= 0 && nScored < nCount) {
+        // Replies a scorer under heuristics leaves out are not decided by this pass.
+        if (bHeuristicPass) pPasses->m_nOpen += nCount - nScored;
+        nCount = nScored;
     }
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
@@ -539,6 +550,55 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
 }
 
 }  // namespace
+
+std::vector<TMove> DefenceSearchOrder(const TChessboard& node) {
+    // A problem of its own: the order is the search's on a fresh register, and reports nothing.
+    TChessProblem local;
+    TChessboard* pRoot = local.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData || node.WhiteToMove() || node.m_nMoves < 1) return {};
+    TSearchThreadData& data = *pRoot->m_pSearchData;
+    *pRoot = node;
+    pRoot->m_pSearchData = &data;
+    pRoot->m_pProblem = &local;
+    // As the pass that decides every reply sees the root: no heuristic, the exhaustive search,
+    // and no tables (the order asked for is the one the search takes without them).
+    pRoot->Heur = 0;
+    pRoot->HeurParams = 0;
+    pRoot->m_ucSearchType = 2;
+    pRoot->m_shPositionTraits &= std::uint16_t(~TRAIT_PRECALCULATED_DATA);
+    local.m_nKind = std::uint8_t(ProblemKind::Mate);
+    local.m_nPlies = node.m_pProblem ? node.m_pProblem->m_nPlies : node.m_nRootMoves;
+    local.m_nSearchPlies = node.m_pProblem ? node.m_pProblem->m_nSearchPlies : std::int16_t(node.m_nRootMoves);
+    local.m_bDefenceRun = 1;
+    local.m_nDefencePlies = std::int16_t(node.m_nMoves);
+    std::vector<TMove> vOrder;
+    local.Run().m_fnSolutions = [&vOrder](std::uint32_t nMove, const char*, std::uint32_t, const wchar_t*) {
+        const TMove move = std::bit_cast<TMove>(nMove);
+        if (std::none_of(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, move); }))
+            vOrder.push_back(move);
+    };
+    data.m_State.Reset(true);
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    td.m_pInitialNode = pRoot;
+    data.m_State.ResetPlyTables();
+    td.m_nBestDefencePly = pRoot->m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(pRoot->m_nMoves)] = 0;
+    TMove aList[kMoveListCapacity + 8];
+    int nScored = 0;
+    int nCount = ListDefenceRootReplies<false>(*pRoot, aList, nScored);
+    if (nScored >= 0 && nScored < nCount) nCount = nScored;
+    // The replies the scorer reported come first, as the search reports them before its loop;
+    // then those its loop makes, in its order (a scorer that settled the root early leaves the
+    // list uncut).
+    for (int k = 0; k < nCount; ++k) {
+        TChessboard& child = PrepareChild(*pRoot);
+        TMove reply = aList[k];
+        if (MakeBlackMove(child, reply, 0) != 0 &&
+            std::none_of(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, aList[k]); }))
+            vOrder.push_back(aList[k]);
+    }
+    return vOrder;
+}
 
 void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBestDefenceOutcome& outcome) {
     // The analysed positions of the mate searches are no defence's.

@@ -44,6 +44,15 @@ void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const 
 // first-move list (InsertFirstMove).
 void InsertEscapingReply(TChessProblem& problem, const TMove& reply);
 
+// The order in which the best-defence search of node (Black to move, its problem's plies) takes
+// Black's replies in the pass that decides every reply, and so reports its refutations: those its
+// reply scorer reports on the way first, then the others in the scorer's order. The search runs
+// on a problem of its own (nothing is reported, no register is read); every legal reply is
+// listed once (a pass too, in one-colour play). A road that finds the refutations otherwise (the
+// endgame tables) names them in this order, so that the answer and the move played do not depend
+// on which road found them.
+[[nodiscard]] std::vector<TMove> DefenceSearchOrder(const TChessboard& node);
+
 // What a best-defence run found.
 struct TBestDefenceOutcome {
     TSearchResult m_ucResult = RESULT_NO_MATE;

@@ -64,35 +64,7 @@ bool TWindowModel::TogglePositionSettingMode() {
         Inform(Text(TText::ToolUnavailableWhileSolving));
         return !bLeaving;
     }
-    if (bLeaving) {
-        m_bPositionSetting = false;
-        m_ucPalettePiece = 0;
-        // The edited position is checked as a solve would start from it; the mode is left even
-        // when it fails (the user was told why).
-        bool bValid = true;
-        try {
-            InitProblemStartPosition(*p->GetPosition(), std::uint16_t(((p->m_nPlies + 1) & ~1) - 1), true);
-        } catch (const ChessException& e) {
-            bValid = false;
-            platform::AskUser(FaultText(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
-        } catch (const std::exception& e) {
-            bValid = false;
-            platform::AskUser(FaultText(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
-        }
-        (void)p->GetPosition()->UpdateFromBoard(true);
-        SyncShownLine();
-        const auto startupBoard = std::exchange(m_startupBoard, std::nullopt);
-        const bool bUnedited = startupBoard && std::memcmp(startupBoard->data(), p->GetPosition()->m_board, 64) == 0;
-        // The status line keeps saying what the edits said (the material and its table verdict).
-        if (bValid)
-            ShowMaterialSummary();
-        else
-            SetStatus(std::wstring());
-        // Leaving the start-up mode without an edit is the arrival at the first problem.
-        if (bValid && bUnedited) (void)PresentMainVariant();
-        UpdateMenuState();
-        return bValid;
-    }
+    if (bLeaving) return LeavePositionSetting(*p, true);
     if (p->GetKind() == ProblemKind::NoStipulation && !m_line.AtStart()) {
         // A game played on from the start: editing goes on from the position reached, which
         // becomes the start position (one undo step); Cancel keeps the board where it is, in
@@ -124,6 +96,39 @@ bool TWindowModel::TogglePositionSettingMode() {
     Repaint();
     UpdateMenuState();
     return false;
+}
+
+bool TWindowModel::LeavePositionSetting(TChessProblem& problem, bool bSayFault) {
+    m_bPositionSetting = false;
+    m_ucPalettePiece = 0;
+    // The edited position is checked as a solve would start from it; the mode is left even
+    // when it fails (the user was told why, unless the caller says it itself).
+    bool bValid = true;
+    std::string sFault;
+    try {
+        InitProblemStartPosition(*problem.GetPosition(), std::uint16_t(((problem.m_nPlies + 1) & ~1) - 1), true);
+    } catch (const ChessException& e) {
+        bValid = false;
+        sFault = e.GetText();
+    } catch (const std::exception& e) {
+        bValid = false;
+        sFault = e.what();
+    }
+    if (!bValid && bSayFault)
+        platform::AskUser(FaultText(sFault), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+    (void)problem.GetPosition()->UpdateFromBoard(true);
+    SyncShownLine();
+    const auto startupBoard = std::exchange(m_startupBoard, std::nullopt);
+    const bool bUnedited = startupBoard && std::memcmp(startupBoard->data(), problem.GetPosition()->m_board, 64) == 0;
+    // The status line keeps saying what the edits said (the material and its table verdict).
+    if (bValid)
+        ShowMaterialSummary();
+    else
+        SetStatus(std::wstring());
+    // Leaving the start-up mode without an edit is the arrival at the first problem.
+    if (bValid && bUnedited) (void)PresentMainVariant();
+    UpdateMenuState();
+    return bValid;
 }
 
 void TWindowModel::EnterStartupPositionSetting() {

@@ -13,6 +13,7 @@
 #include "problem/sort_matching.h"
 #include "registers/temporary/temporary_register.h"
 #include "problem/text_utils.h"
+#include "solving/regression_verdict.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
 #include "core/fen.h"
@@ -44,19 +45,31 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
     const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
     RotateRegressionLog(m_regression.m_log);
-    m_regression.Begin(vPasses, bQuick);
+    // The problems the file could not read count as the command line's regress counts them.
+    m_regression.Begin(vPasses, bQuick, OpenCollection().UnreadProblemCount());
     WindowState().m_bRegressionRunActive = true;
     AdvanceRegression();
     return true;
 }
 
 void TWindowModel::AdvanceRegression() {
-    // Runs on the window's thread: each pass starts from the end of the one before.
-    while (IsRegressionRunActive() && !m_regression.m_passes.empty()) {
+    // Runs on the window's thread: each pass starts from the end of the one before. A pass judged
+    // without a solve is counted here, and the loop goes on to the next one.
+    // Passes judged here follow one another without a return to the window's events: every so
+    // many the window says where the run is and takes its events (Stop, Escape, a repaint).
+    constexpr int kPassesBetweenEvents = 64;
+    for (int nInLoop = 0; IsRegressionRunActive() && !m_regression.m_passes.empty(); ++nInLoop) {
+        if (nInLoop > 0 && nInLoop % kPassesBetweenEvents == 0) {
+            ShowRegressionPlaceBetweenPasses();
+            continue;   // the events may have stopped the run: the loop's test looks again
+        }
         const TRegressionPass pass = m_regression.m_passes.front();
         m_regression.m_passes.pop_front();
         TChessProblem* p = OpenCollection().Find(pass.m_nId);
         if (!p) continue;
+        if (m_regression.m_nProblemsBegun == 0 ||
+            m_regression.m_vProblemIds[m_regression.m_nProblemsBegun - 1] != pass.m_nId)
+            ++m_regression.m_nProblemsBegun;
         if (CurrentProblem() != p) {
             m_regression.m_bNavigates = true;
             (void)GoToProblem(pass.m_nId, true, false);
@@ -64,18 +77,19 @@ void TWindowModel::AdvanceRegression() {
         }
         if (CurrentProblem() != p) {
             // Not shown, so not solved: the summary counts it with what the run did not reach.
-            ++m_regression.m_counts.m_nNotRun;
+            m_regression.m_counts.Count(TRegressionResult::NotRun);
             continue;
         }
         // The problem's requirements are checked once, before its first pass.
         auto itRequirement = m_regression.m_requirements.find(pass.m_nId);
         if (itRequirement == m_regression.m_requirements.end()) {
             itRequirement = m_regression.m_requirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
-            if (itRequirement->second == TRequirementVerdict::Skip) ++m_regression.m_counts.m_nNotSolved;
+            if (itRequirement->second == TRequirementVerdict::Skip) m_regression.m_counts.Count(TRegressionResult::NotSolved);
         }
         if (itRequirement->second == TRequirementVerdict::Skip) continue;
         m_regression.m_bSingle = itRequirement->second == TRequirementVerdict::RunSingle;
-        if (m_bPositionSetting) TogglePositionSettingMode();
+        // A start position no solve can start from is said in the run's log, not in a box.
+        if (m_bPositionSetting) (void)LeavePositionSetting(*p, false);
         m_line.TakeBackAll();
         m_line.ClearRedoList();
         StoreLineInProblem();
@@ -84,19 +98,57 @@ void TWindowModel::AdvanceRegression() {
             if (!m_regression.m_pMirror->Ok()) {
                 m_regression.m_pMirror.reset();
                 SyncShownLine();
-                ++m_regression.m_counts.m_nNotSolved;
+                m_regression.m_counts.Count(TRegressionResult::NotSolved);
                 continue;
             }
             SyncShownLine();
         }
         m_regression.m_current = pass;
+        // A problem the solve refuses (its kind, its start position) is judged as the command
+        // line's regress judges it, with its reason in the log.
+        if (const std::optional<TRegressionJudgement> start = JudgeRegressionStart(*p)) {
+            EndJudgedPass(*p, *start);
+            continue;
+        }
+        // The order of White's first moves is this run's to check, as before the command line's.
+        p->m_bExpectedOrderChecked = 0;
         if (StartRegressionSolve(RegressionWantsAllKeys(*p))) return;
-        ++m_regression.m_counts.m_nNotSolved;
-        m_regression.m_current.reset();
-        m_regression.m_pMirror.reset();
-        SyncShownLine();
+        // Refused for a reason of the window's: the problem fails with the reason it said.
+        EndJudgedPass(*p, {TRegressionResult::Failed, TRegressionGround::Run,
+                           "its run could not start: " + platform::WideToUtf8(StatusText())});
     }
     EndRegression();
+}
+
+void TWindowModel::EndJudgedPass(TChessProblem& problem, const TRegressionJudgement& j) {
+    (void)m_regression.Log(RegressionJudgementLine(problem, j, RegressionPassTag(problem), m_regression.m_pMirror != nullptr));
+    m_regression.m_passVerdict = j.m_eResult;
+    m_regression.CountPass();
+    m_regression.m_passVerdict.reset();
+    m_regression.m_current.reset();
+    m_regression.m_pMirror.reset();
+    SyncShownLine();
+}
+
+std::string TWindowModel::RegressionPassTag(const TChessProblem& problem) const {
+    // The mode of the key's run (every solution or one) and its threads.
+    const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
+    return RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+}
+
+void TWindowModel::ShowRegressionPlaceBetweenPasses() {
+    // The problem of the next pass, counted as Place counts a pass under way.
+    const std::size_t nBegun = m_regression.m_nProblemsBegun;
+    const bool bNew = nBegun == 0 || m_regression.m_vProblemIds[nBegun - 1] != m_regression.m_passes.front().m_nId;
+    const std::size_t nAt = nBegun + (bNew ? 1 : 0), nOf = m_regression.m_vProblemIds.size();
+    SetStatus([nAt, nOf] { return TextWith(TText::RegressionPlace, {std::to_wstring(nAt), std::to_wstring(nOf)}); });
+    if (m_pView) m_pView->PumpWithInput();
+}
+
+std::wstring TWindowModel::RegressionPlaceText() const {
+    const auto [nAt, nOf] = m_regression.Place();
+    if (!IsRegressionRunActive() || nOf == 0) return {};
+    return TextWith(TText::RegressionPlace, {std::to_wstring(nAt), std::to_wstring(nOf)});
 }
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
@@ -105,39 +157,43 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         FinishRegressionCheck(problem, outcome, bRegressionStillOn);
         return;
     }
-    // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. A problem the run leaves out (a brute-force
-    // one: nothing searched, not solved) has a line that says so, never a verdict.
-    const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
-    // The key run's log line is tagged with its mode (every solution or one) and its threads.
-    const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
+    // The key run judged as the command line's regress judges it. A stop by the user (which ends
+    // the run) leaves no line for the problem; a stop by the time limit of the quick run does,
+    // with its note; a problem the run leaves out (a brute-force one: nothing searched) has a line
+    // that says so, never a verdict.
+    TRegressionKeyRun run;
+    run.m_eCompletion = outcome.m_eCompletion;
+    run.m_sError = outcome.m_sError;
+    run.m_bStopped = !bRegressionStillOn;
+    run.m_bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
+    run.m_bNotSearched = outcome.m_bNotSearched;
+    run.m_vKeys = outcome.m_vKeys;
     // (one key where the problem asks for all: a requirement of that run was not met)
-    const bool bNarrowed = RegressionWantsAllKeys(problem) && m_regression.m_bSingle;
-    const std::string sTag = RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
-    if (bRegressionStillOn && outcome.m_bNotSearched)
-        (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (m_regression.m_pMirror ? " M1" : " M0") +
-                               " not searched: brute-force problems are not solved in a regression run.\n");
+    run.m_bNarrowed = RegressionWantsAllKeys(problem) && m_regression.m_bSingle;
+    if (!run.m_bStopped) run.m_sOrder = OrderCheckText(problem, outcome.m_eCompletion);
+    const TRegressionJudgement j = JudgeRegressionKeys(problem, run, GetLanguageIndex());
     m_regression.m_passVerdict.reset();
-    if (bRegressionStillOn && !bNoResult) {
-        // A first-move order that differs from the expected one fails the problem before its keys count.
-        const std::string sOrderFailure =
-            (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
-        std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), sOrderFailure,
-                                                 bNarrowed);
-        const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
-        if (bTimeLimit)
-            sLine += "Solving time limit hit: 64 seconds\n";
-        // A run the time limit stopped has no verdict of its own: not solved.
-        if (!sOrderFailure.empty())
-            m_regression.m_passVerdict = TRegressionVerdict::Failed;
-        else if (!bTimeLimit)
-            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bNarrowed);
+    if (bRegressionStillOn) {
+        m_regression.m_passVerdict = j.m_eResult;
+        const std::string sTag = RegressionPassTag(problem);
+        const bool bMirrored = m_regression.m_pMirror != nullptr;
+        std::string sLine;
+        if (run.m_bNotSearched) {
+            sLine = "[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (bMirrored ? " M1" : " M0") +
+                    " not searched: brute-force problems are not solved in a regression run.\n";
+        } else if (j.m_eGround == TRegressionGround::Run && !run.m_bTimeLimit) {
+            sLine = RegressionJudgementLine(problem, j, sTag, bMirrored);
+        } else {
+            const bool bOrderFailed = j.m_eGround == TRegressionGround::Order && j.m_eResult == TRegressionResult::Failed;
+            sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0), sTag,
+                                         bMirrored, GetLanguageIndex(), bOrderFailed ? j.m_sWhy : std::string(),
+                                         run.m_bNarrowed);
+            if (run.m_bTimeLimit) sLine += "Solving time limit hit: 64 seconds\n";
+        }
         // A key that passed is followed along the main variant when the problem asks for it; the
         // key's line waits for the checks, so that the problem has one verdict in the log.
-        const bool bFollow = m_regression.m_passVerdict == TRegressionVerdict::Passed &&
-                             outcome.m_eCompletion == TSearchCompletion::Complete && CurrentProblem() == &problem &&
-                             VariantChecksEnd(problem, GetLanguageIndex()) > 1;
+        const bool bFollow = j.m_eResult == TRegressionResult::Passed && j.m_eGround == TRegressionGround::Keys &&
+                             CurrentProblem() == &problem && VariantChecksEnd(problem, GetLanguageIndex()) > 1;
         if (bFollow) {
             m_regression.m_sKeyLine = std::move(sLine);
             m_regression.m_sTag = sTag;
@@ -155,7 +211,7 @@ void TWindowModel::EndRegressionPass(TChessProblem& problem, bool bRegressionSti
     if (bRegressionStillOn)
         m_regression.CountPass();
     else
-        ++m_regression.m_counts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
+        m_regression.m_counts.Count(TRegressionResult::NotRun);   // the pass the stop cut short has no line, no verdict
     m_regression.m_passVerdict.reset();
     m_regression.m_current.reset();
     // The mirror goes back before anything else may see the problem.
@@ -196,13 +252,13 @@ bool TWindowModel::BeginRegressionChecks(TChessProblem& problem, const TSolveOut
         const std::string sWhy = "the main variant's key " + MoveToText(key, m_line.Start().m_board[key.m_from & 63], false) +
                                  " is not a key found\n";
         (void)m_regression.Log(RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sWhy));
-        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        m_regression.m_passVerdict = TRegressionResult::Failed;
         return false;
     }
     if (const std::string sFault = MainVariantTextFault(problem, GetLanguageIndex()); !sFault.empty()) {
         (void)m_regression.Log(
             RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sFault + "\n"));
-        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        m_regression.m_passVerdict = TRegressionResult::Failed;
         return false;
     }
     m_regression.m_nIndex = 1;
@@ -214,7 +270,7 @@ bool TWindowModel::StartNextRegressionCheck(TChessProblem& problem) {
     // Every place of the variant compared: the key's line is the problem's one verdict.
     if (m_regression.m_nIndex >= m_regression.m_nChecksEnd) {
         (void)m_regression.Log(m_regression.m_sKeyLine);
-        m_regression.m_passVerdict = TRegressionVerdict::Passed;
+        m_regression.m_passVerdict = TRegressionResult::Passed;
         return false;
     }
     m_regression.m_nLineBefore = m_line.Line().size();
@@ -305,7 +361,7 @@ void TWindowModel::ContinueAfterVariantJudge() {
         const std::string sWhy =
             RegressionCheckFailure(k % 2 == 1, m_line.Node(nBefore), expected, played, pMain->GetMoves()[k].m_sText);
         (void)m_regression.Log(RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sWhy));
-        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        m_regression.m_passVerdict = TRegressionResult::Failed;
         EndRegressionPass(problem, true);
         return;
     }
@@ -383,19 +439,19 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
 }
 
 void TWindowModel::EndRegression() {
-    const std::optional<TRegressionSession::TCounts> counts = m_regression.End();
+    const std::optional<TRegressionTally> counts = m_regression.End();
     const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
     // Every run says how it ended, complete or stopped (a stop clears the flag before this), in
     // the status line and as the last line of the log.
     if (counts) {
-        const TRegressionSession::TCounts c = *counts;
+        const TRegressionTally c = *counts;
         const bool bStopped = !bWasOn || c.m_nNotRun > 0;
+        // The counts in the command line's words, in the window's language.
         const auto Summary = [c, bStopped](int nLanguage) {
             const std::wstring sHead =
                 bStopped ? Text(TText::RegressionStopped, nLanguage)
                          : Text(TText::RegressionFinished, nLanguage);
-            return sHead + L": " +
-                   RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked, c.m_nNotRun, nLanguage);
+            return sHead + L": " + RegressionTallyText(c, nLanguage);
         };
         (void)m_regression.Log(platform::WideToUtf8(Summary(kLanguageEnglish)) + "\n");
         // The results were promised in the log: a log that could not be written is said with them.

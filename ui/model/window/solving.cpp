@@ -149,11 +149,13 @@ void TWindowModel::HoldIndicatorForDialog(bool bHold) {
 }
 
 std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
-    if (s.m_bStopRequested) return StopPendingText();
-    if (s.m_bPaused) return Text(TText::SearchPaused);
-    if (s.m_nNodes == 0)
-        return Text(TText::InitialPositionCheck);
-    return Text(TText::Solving);
+    // A regression run says first where it is: a long one would otherwise never say it.
+    std::wstring sPlace = RegressionPlaceText();
+    if (!sPlace.empty()) sPlace += L"  ";
+    if (s.m_bStopRequested) return sPlace + StopPendingText();
+    if (s.m_bPaused) return sPlace + Text(TText::SearchPaused);
+    if (s.m_nNodes == 0) return sPlace + Text(TText::InitialPositionCheck);
+    return sPlace + Text(TText::Solving);
 }
 
 TSolveState TWindowModel::SolveState() const noexcept {
