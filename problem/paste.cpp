@@ -311,33 +311,37 @@ bool IsFenShapedText(std::string_view sText) {
     // After the placement comes the side to move, one letter: a placement followed by words
     // ("8/8/8/8/8/8/8/K6k John Smith") is left to the other readers.
     if (vFields.empty() || (vFields.size() >= 2 && vFields[1].size() != 1)) return false;
-    // Ranks of letters and digits between slashes, six to nine of them (one too few or too many is
-    // still a FEN, and is said so).
-    std::size_t nRanks = 0;
+    // Ranks of letters and digits between slashes (a rank cut away leaves an empty one): four or
+    // more of them, or two or more before a side to move. A placement a few ranks short or long is
+    // still a FEN, and is said so; "1990/91" alone is a year's.
+    std::size_t nRanks = 0, nFilled = 0;
     for (std::size_t nStart = 0; nStart <= vFields[0].size();) {
         std::size_t nEnd = vFields[0].find('/', nStart);
         if (nEnd == std::string_view::npos) nEnd = vFields[0].size();
         const std::string_view sRank = vFields[0].substr(nStart, nEnd - nStart);
-        if (sRank.empty() || sRank.size() > 10 ||
+        if (sRank.size() > 10 ||
             !std::all_of(sRank.begin(), sRank.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
             return false;
         ++nRanks;
+        nFilled += sRank.empty() ? 0 : 1;
         nStart = nEnd + 1;
     }
-    return nRanks >= 6 && nRanks <= 9;
+    return nRanks <= 16 && nFilled >= 2 && (nRanks >= 4 || vFields.size() >= 2);
 }
 
 std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sTextIn) {
-    // A text of a FEN's shape is read as every command reads a FEN: one it does not take is
-    // refused with that reader's reason, not handed to the other readers of a paste.
-    if (IsFenShapedText(sTextIn)) {
-        TChessboard scratch = node;
-        std::string sRead;
-        if (std::string sWrong = ReadFenText(scratch, sTextIn, sRead); !sWrong.empty()) throw sWrong;
-    }
-    // A FEN copied from a table may be separated by tabs: its fields are the same.
+    // A FEN copied from a table may be separated by tabs, one copied from a web page by no-break
+    // spaces: its fields are the same.
     std::string sText(sTextIn);
     std::replace(sText.begin(), sText.end(), '\t', ' ');
+    for (std::size_t n = sText.find("\xC2\xA0"); n != std::string::npos; n = sText.find("\xC2\xA0", n)) sText.replace(n, 2, " ");
+    // A text of a FEN's shape is read as every command reads a FEN: one it does not take is
+    // refused with that reader's reason, not handed to the other readers of a paste.
+    if (IsFenShapedText(sText)) {
+        TChessboard scratch = node;
+        std::string sRead;
+        if (std::string sWrong = ReadFenText(scratch, sText, sRead); !sWrong.empty()) throw sWrong;
+    }
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
     const TChessboard savedNode = node;
@@ -579,8 +583,10 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             // and what its other fields said that the problem does not keep goes to pDrops.
             const std::string sFields = sPlacement.empty() ? std::string() : ReadFenFieldsOnLine(pCursor);
             bool bCastlingMismatch = false, bEnPassantGiven = false;
-            // A malformed placement leaves the board empty, which the validation below refuses.
-            (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            // A malformed placement is refused as the file's reader refuses it (it had left the
+            // board empty, refused for its number of kings whatever kings the text held).
+            if (sPlacement.empty() || !ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven))
+                throw std::string("Improper FEN code");
             if (!sFields.empty()) drops = *ReadPastedFenDrops(node, "x" + sFields);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {

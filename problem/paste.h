@@ -67,8 +67,9 @@ struct TPastedFenDrops {
     bool m_bBlackToMove = false;           // the side-to-move field said Black
 };
 
-// The text is one line of a FEN's shape: a placement of six to nine ranks (letters and digits
-// between slashes), alone or followed by fields whose first is one letter.
+// The text is one line of a FEN's shape: a placement of ranks (letters and digits between
+// slashes, an empty one among them), four or more alone, two or more before fields whose first
+// is one letter.
 [[nodiscard]] bool IsFenShapedText(std::string_view sText);
 
 // Reads a pasted FEN's placement into the node (ParseFEN); nullopt when the text is no FEN. A text

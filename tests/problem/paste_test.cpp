@@ -144,7 +144,7 @@ TEST_F(PasteTest, HeaderOptionWordsPasteAndACopyCarriesThem) {
     // A word that is no option fails as the reader fails on it; a bad block after good words
     // changes no option.
     EXPECT_EQ(PasteError(Node(), "#2 AllSolutions Bogus { FEN: 8/8/8/8/8/8/8/K1k5 }"), "Opening bracket expected.");
-    EXPECT_EQ(PasteError(Node(), "#2 StopOn3Sol { FEN: 8/8 }"), "chess:Illegal number of kings.");
+    EXPECT_EQ(PasteError(Node(), "#2 StopOn3Sol { FEN: 8/8 }"), "Improper FEN code");
     EXPECT_EQ(m_problem.m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
     EXPECT_EQ(PasteError(Node(), "#2 THREADS"), "Unexpected end of file.");
 }
@@ -196,7 +196,11 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
         {"no bracket", "#2 FEN: x", "Opening bracket expected."},
         {"FEN line with a field no FEN has", std::string("#2 { FEN: ") + kPlacement + " x - - 0 1 }",
          "Closing bracket expected."},
-        {"malformed placement", "#2 { FEN: 8/8/8 }", "chess:Illegal number of kings."},
+        // A malformed placement in the words of the file's reader (and the command line's), not
+        // as a board without kings.
+        {"malformed placement", "#2 { FEN: 8/8/8 }", "Improper FEN code"},
+        {"a rank short", "#2 { FEN: 8/8/8/8/8/8/7/K1k5 }", "Improper FEN code"},
+        {"no placement", "#2 { FEN: }", "Improper FEN code"},
         {"white list closed at once", "#2 { W: Ke1 }",
          "Black figures identifier expected (B, BL or BLACK)."},
         {"white list starts with bracket", "#2 { W: }", "Alphanumeric identifier expected. Found: }"},
@@ -281,6 +285,7 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", true, true, false, "Qk"},
         // Fields separated by tabs, as a table copies them, read as blanks do.
         {"4k3/8/8/8/8/8/8/R3K3\tw\t-\t-\t0\t1", true, true, false, "Q"},
+        {"4k3/8/8/8/8/8/8/R3K3\xC2\xA0w\xC2\xA0-\xC2\xA0-", true, true, false, "Q"},
         {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", true, true, true},
         {"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", true, false, true},
         // White in check with Black to move: with White to move the check is White's to meet.
@@ -295,7 +300,7 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         const std::optional<TPastedFenDrops> drops = ReadPastedFEN(node, row.m_szFen);
         ASSERT_EQ(drops.has_value(), row.m_bRead);
         if (!drops) continue;
-        EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find_first_of(" \t")));
+        EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find_first_of(" \t\xC2")));
         EXPECT_EQ(drops->m_bCastlingOrEnPassant, row.m_bCastlingOrEnPassant);
         EXPECT_EQ(drops->m_sCastlingKept, row.m_szKept);
         EXPECT_EQ(drops->m_bBlackToMove, row.m_bBlackToMove);
@@ -322,10 +327,23 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
                                  "castling and en passant, and optionally the two move counters"},
         {"8/8/8/8/8/8/8/K1k5 x - - 0 1", "the side to move must be w or b, not 'x'"},
         {"8/8/8/8/8/8/8/K1X5 w - - 0 1", "Unknown figure letter: X"},
+        // Ranks lost or doubled far from eight, an empty rank, a slash at the end.
+        {"8/8/8/8/K1k5 w - - 0 1", "malformed FEN placement: '8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/K1k5 w", "malformed FEN placement: '8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/K1k5", "malformed FEN placement: '8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/8/8/8/8/K1k5 w - - 0 1",
+         "malformed FEN placement: '8/8/8/8/8/8/8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8//8/8/8/8/8/K1k5 w - - 0 1",
+         "malformed FEN placement: '8//8/8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/8/K1k5/ w - - 0 1",
+         "malformed FEN placement: '8/8/8/8/8/8/8/K1k5/' (eight ranks of eight squares, separated by '/')"},
+        // No-break spaces between the fields, as a web page copies them: a FEN like any other.
+        {"8/8/8/8/8/8/7/K1k5\xC2\xA0w\xC2\xA0-\xC2\xA0-\xC2\xA0" "0\xC2\xA0" "1",
+         "malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
     };
     for (const auto& row : aRefused) {
         SCOPED_TRACE(row.m_szText);
-        EXPECT_TRUE(IsFenShapedText(row.m_szText));
+        EXPECT_TRUE(IsFenShapedText(row.m_szText) || std::string_view(row.m_szText).find('\xA0') != std::string_view::npos);
         TChessboard node = Node();
         try {
             EXPECT_TRUE(ReadPastedFEN(node, row.m_szText));
@@ -336,7 +354,8 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         }
     }
     for (const char* szText : {"8/8", "a/b/c/d/e/f/g/h i/j", "1st Prize 1990/91", "8/8/8/8/8/8/8/K6k John Smith",
-                               "8/8/8/8/8/8/8/K6k\nJohn Smith\n1990", "Smith, J. / Brown, A. / 1990", "#2 {8/8/8/8/8/8/7/K1k5}"})
+                               "8/8/8/8/8/8/8/K6k\nJohn Smith\n1990", "Smith, J. / Brown, A. / 1990", "#2 {8/8/8/8/8/8/7/K1k5}", "1990/91", "12/3/1990",
+                               "1/2/3", "///"})
         EXPECT_FALSE(IsFenShapedText(szText)) << szText;
 
     // Black to move in check: refused in the user's language, the node as it was.

@@ -1116,7 +1116,10 @@ void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
     m_pWindow->RunCommand(kCmdNext);
     QVERIFY(fnPlay(6, 7));     // Rg1-h1, twenty moves left
     m_pWindow->RunCommand(kCmdSolve);
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 30000);
+    // The answer is in the status line once the window has taken the run's end, which comes after
+    // the run's thread is done (the indicator goes idle then, not when the thread stops).
+    QVERIFY(model.Indicator().State() != TIndicatorState::Idle);
+    QTRY_VERIFY_WITH_TIMEOUT(model.Indicator().State() == TIndicatorState::Idle, 30000);
     const std::wstring sDefence = model.StatusText();
     QVERIFY2(sDefence.starts_with(Text(TText::MatesWhateverBlackDoes) + L"Kd3-c4" + Text(TText::EquivalentMoves) + L"Kd3-e4 ("),
              QString::fromStdWString(sDefence).toUtf8().constData());

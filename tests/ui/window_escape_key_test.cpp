@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -92,6 +94,27 @@ bool SaysAFailure(const QString& s) {
     return failure.match(s).hasMatch();
 }
 
+// Sees the first Escape the application gets after a press, before every other filter (it is
+// installed at the press, and the filter installed last runs first, a file read's own too), and
+// keeps whether the work was there to take it at that moment.
+class TEscapeLanding final : public QObject {
+public:
+    explicit TEscapeLanding(std::function<bool()> fnTakes) : m_fnTakes(std::move(fnTakes)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*pObject*/, QEvent* pEvent) override {
+        // The shortcut's question comes first, and where a shortcut takes the key it is all that
+        // comes (a progress box's Escape).
+        const bool bKey = pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::ShortcutOverride;
+        if (!m_oTaken && bKey && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) m_oTaken = m_fnTakes();
+        return false;
+    }
+    std::optional<bool> m_oTaken;   // unset until the key has come
+
+private:
+    std::function<bool()> m_fnTakes;
+};
+
 }  // namespace
 
 class TWindowEscapeKeyTest : public QObject, protected TWindowFixture {
@@ -111,8 +134,11 @@ private:
     // Escape as a user presses it; false when it could not be pressed.
     bool PressEscape();
     // Polls the window's state while a work goes on and presses Escape once fnDue says its moment
-    // has come (never while a message box stands: Escape there is the box's).
-    void EscapeWhen(std::function<bool()> fnDue);
+    // has come (never while a message box stands: Escape there is the box's). A key that reaches
+    // the window when the work cannot take it (fnTakes false, or a box of the work up) is
+    // pressed again at the next such moment: on a loaded machine the display hands the key on
+    // late, between two checks of a walk over the tables, or to the box the walk has put up.
+    void EscapeWhen(std::function<bool()> fnDue, std::function<bool()> fnTakes);
     // Starts the work; a work of the window's thread (a table job, a file read, a register file)
     // returns once it has ended, a run once it has started.
     void Start(TWork eWork);
@@ -130,6 +156,8 @@ private:
     std::unique_ptr<TMessageBoxes> m_pBoxes;
     QTimer m_poll;
     bool m_bPressed = false;
+    bool m_bTaken = false;   // the key pressed has come while the work could take it
+    std::unique_ptr<TEscapeLanding> m_pLanding;
     bool m_bPressFailed = false;
     bool m_bPausedForEscape = false;
     qsizetype m_nBoxesBeforeEscape = 0;
@@ -166,7 +194,8 @@ void TWindowEscapeKeyTest::init() {
     Options().m_nUseDataPackedForRandomAccess = 0;
     Options().m_bGlobalRegisterForceDiskAccess = false;
     Options().m_sPrecalcPath.clear();
-    m_bPressed = m_bPressFailed = m_bPausedForEscape = false;
+    m_bPressed = m_bTaken = m_bPressFailed = m_bPausedForEscape = false;
+    m_pLanding.reset();
     m_sinceBegun.invalidate();
     // The window's own prompt: the boxes the user sees.
     m_pWindow = std::make_unique<TMainWindow>();
@@ -180,6 +209,7 @@ void TWindowEscapeKeyTest::init() {
 void TWindowEscapeKeyTest::cleanup() {
     m_poll.stop();
     m_poll.disconnect();
+    m_pLanding.reset();
     platform::SetReadStopHook({});
     StopAnyRun();
     {
@@ -208,12 +238,18 @@ bool TWindowEscapeKeyTest::PressEscape() {
     return true;
 }
 
-void TWindowEscapeKeyTest::EscapeWhen(std::function<bool()> fnDue) {
+void TWindowEscapeKeyTest::EscapeWhen(std::function<bool()> fnDue, std::function<bool()> fnTakes) {
     m_poll.setInterval(10);
-    connect(&m_poll, &QTimer::timeout, this, [this, fnDue = std::move(fnDue)] {
+    connect(&m_poll, &QTimer::timeout, this, [this, fnDue = std::move(fnDue), fnTakes = std::move(fnTakes)] {
+        if (m_pLanding && m_pLanding->m_oTaken) {
+            m_bTaken = *m_pLanding->m_oTaken;
+            m_bPressed = m_bTaken;   // a key the work did not get is pressed again
+            m_pLanding.reset();
+        }
         if (m_bPressed || AnyMessageBoxShown() || !fnDue()) return;
         m_bPressed = true;
         m_nBoxesBeforeEscape = m_pBoxes ? m_pBoxes->Texts().size() : 0;
+        m_pLanding = std::make_unique<TEscapeLanding>([fnTakes] { return fnTakes() && !AnyMessageBoxShown(); });
         m_bPressFailed = !PressEscape();
     });
     m_poll.start();
@@ -425,23 +461,23 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
             return m_pWindow->Model().IsPaused();
         }
         return false;
-    });
+    }, [this, eWork] { return Begun(eWork); });
     QElapsedTimer whole;
     whole.start();
     Start(eWork);
     // A run ends beside the window.
-    QTRY_VERIFY2_WITH_TIMEOUT(m_bPressed && model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive() &&
+    QTRY_VERIFY2_WITH_TIMEOUT(m_bTaken && model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive() &&
                                   !model.IsTableJobRunning() && !model.IsFindingProblems() && !model.IsReadingFile() &&
                                   !model.IsRegisterFileWorkGoing(),
-                              qPrintable(QStringLiteral("Escape %1, the boxes: ").arg(m_bPressed ? "pressed" : "not pressed") +
+                              qPrintable(QStringLiteral("Escape %1, the boxes: ").arg(m_bTaken ? "taken" : m_bPressed ? "pressed" : "not pressed") +
                                          m_pBoxes->Texts().join(QStringLiteral(" | "))),
                               60000);
     // The box that says so is answered and the window is as the work left it.
-    QTest::qWait(400);
     QVERIFY2(!m_bPressFailed, "Escape could not be pressed");
     m_poll.stop();
+    QTRY_VERIFY2(!AnyMessageBoxShown() && QRegularExpression(said).match(Said(eWork)).hasMatch(),
+                 qPrintable(QStringLiteral("said: ") + Said(eWork)));
     const QString sSaid = Said(eWork);
-    QVERIFY2(QRegularExpression(said).match(sSaid).hasMatch(), qPrintable(QStringLiteral("said: ") + sSaid));
     QVERIFY2(!SaysAFailure(sSaid), qPrintable(sSaid));
     for (qsizetype i = m_nBoxesBeforeEscape; i < m_pBoxes->Texts().size(); ++i)
         QVERIFY2(!SaysAFailure(m_pBoxes->Texts()[i]), qPrintable(m_pBoxes->Texts()[i]));

@@ -318,6 +318,8 @@ private slots:
     void AWriteFailureAtStartIsSaidInTheLanguage();
     void TheStartsWarningsNameTheirLineAndValue_data() { Languages(); }
     void TheStartsWarningsNameTheirLineAndValue();
+    void AMenuItemAndTheDialogItOpensShareTheirName_data() { Languages(); }
+    void AMenuItemAndTheDialogItOpensShareTheirName();
 
 private:
     static void Languages() {
@@ -636,6 +638,23 @@ void TWindowLanguagesTest::TheStartsWarningsNameTheirLineAndValue() {
                  vTexts[1].contains(QStringLiteral("(LogMoves=1)")),
              qPrintable(vTexts[1]));
     VerifyNoEnglish(v, 2);
+}
+
+// The item of a menu and the title of the dialog it opens name one thing alike: the Ukrainian
+// menu's "Вказівки сортування..." opened "Підказки сортування".
+void TWindowLanguagesTest::AMenuItemAndTheDialogItOpensShareTheirName() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    for (const std::uint16_t nCommand : {kCmdOptions, kCmdSortIndications}) {
+        QString sItem = m_pWindow->Action(nCommand)->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        while (sItem.endsWith(QLatin1Char('.'))) sItem.chop(1);
+        QList<TShownText> v;
+        RunWalked(nCommand, v);
+        QVERIFY2(!v.isEmpty(), qPrintable(sItem));
+        QCOMPARE(v.front().m_sText, sItem.trimmed());
+    }
 }
 
 QTEST_MAIN(TWindowLanguagesTest)

@@ -328,7 +328,8 @@ void TWindowTest::PaletteRightClickAndUndo() {
 // A FEN one rank short, of nine ranks, with a rank "9", or such a placement alone, pasted with
 // Ctrl+V through the display's clipboard: refused with the command line's reason in the window's
 // language, and nothing changes (board, description, no unsaved change, no undo step). Before,
-// the award reader took the last word ("1") for a reference and made the description "Y1".
+// the award reader took the last word ("1") for a reference and made the description "Y1"; so it
+// did with five or ten ranks, an empty rank and fields apart by no-break spaces.
 void TWindowTest::AMalformedFenPastedChangesNothingAndSaysWhy() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->activateWindow();
@@ -356,6 +357,17 @@ void TWindowTest::AMalformedFenPastedChangesNothingAndSaysWhy() {
          L"знаком '/')"},
         {kLanguagePolish, "4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1",
          L"prawo roszady K wymaga białego króla na e1 i wieży na h1"},
+        // Further from eight ranks, a slash at the end, fields apart by no-break spaces.
+        {kLanguageEnglish, "8/8/8/8/K1k5 w - - 0 1",
+         L"malformed FEN placement: '8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {kLanguageUkrainian, "8/8/8/8/8/8/8/K1k5/ w - - 0 1",
+         L"неправильне розміщення фігур у FEN: '8/8/8/8/8/8/8/K1k5/' (вісім горизонталей по вісім полів, розділених "
+         L"знаком '/')"},
+        {kLanguageEnglish, "8/8/8/8/8/8/7/K1k5\u00A0w\u00A0-\u00A0-",
+         L"malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        // Such a placement in a problem's block: as the file's reader says it (not "Illegal
+        // number of kings", as it was).
+        {kLanguagePolish, "1 #2 { FEN: 8/8/8/8/8/8/7/K1k5 }", L"Niepoprawny kod FEN"},
     };
     for (const auto& row : aRows) {
         SetLanguageIndex(row.m_nLanguage);

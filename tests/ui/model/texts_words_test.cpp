@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,32 @@ TEST(TextWords, NoWordMixesLatinAndCyrillicLetters) {
                 const bool bMixed = (IsLatin(s[i - 1]) && IsCyrillic(s[i])) || (IsCyrillic(s[i - 1]) && IsLatin(s[i]));
                 EXPECT_FALSE(bMixed) << int(row.m_eId) << ": " << platform::WideToUtf8(std::wstring(s));
             }
+}
+
+// A menu item and the dialog it opens are called alike in each language: the item without its
+// letter mark and its "...", the dialog's title. The Ukrainian sort indications were "Вказівки" in
+// the menu and "Підказки" over the dialog.
+TEST(TextWords, AMenuItemAndItsDialogShareOneName) {
+    using enum TText;
+    const std::pair<TText, TText> aPairs[] = {
+        {MenuOptionsDialog, OptionsCaption}, {AboutMenu, AboutCaption}, {SortIndicationsMenu, SortIndicationsCaption}};
+    for (const auto& [eMenu, eCaption] : aPairs)
+        for (int nLanguage = 0; nLanguage < 3; ++nLanguage) {
+            std::wstring sItem = Text(eMenu, nLanguage);
+            std::erase(sItem, L'&');
+            while (!sItem.empty() && sItem.back() == L'.') sItem.pop_back();
+            EXPECT_EQ(platform::WideToUtf8(sItem), platform::WideToUtf8(Text(eCaption, nLanguage)))
+                << int(eMenu) << " in language " << nLanguage;
+        }
+}
+
+// FEN is written in Latin letters in every language, as the find dialog's own field names it; the
+// Ukrainian criterion line once said "ФЕН" under a field that says "FEN".
+TEST(TextWords, FenKeepsItsLatinLettersInEveryLanguage) {
+    for (const TTextRow& row : TextTable())
+        for (const std::wstring_view s : {row.m_sPolish, row.m_sUkrainian})
+            EXPECT_EQ(s.find(L"\u0424\u0415\u041d"), std::wstring_view::npos)
+                << int(row.m_eId) << ": " << platform::WideToUtf8(std::wstring(s));
 }
 
 }  // namespace
