@@ -616,8 +616,9 @@ inline void ChooseProbeDepth(TTrialState& t, bool bShallow, bool bPromotionThrea
     // to the seventh rank was searched to the end after every reply at each such node, and in
     // positions with three White queens the scorer ran again inside those searches (an all-keys
     // six-mover with 28 keys, bench/long/many_keys.tsv qq28, took 19.3 s of processor time
-    // against 5.8 s for the plain search; the peer set kept its node count). The passes under
-    // heuristics keep the deep probe.
+    // against 5.8 s for the plain search, 6.0 s now; the peer set kept its node count). The
+    // passes under heuristics keep the deep probe: their narrowed searches cost less, and their
+    // order decides how soon a first key comes.
     if (eKind == TTrialKind::SinglePosition || node.m_ucSearchType >= 2) {
         if (D != kFullProbe && D > 3 && D > C - 3) D = std::max(3, C - 3);
     }
