@@ -22,8 +22,6 @@ namespace tarnwick::platform {
 
 namespace {
 
-constexpr wchar_t kEscapeBase = 0xDC00;
-
 std::string ErrnoText(int nError) { return std::strerror(nError); }
 
 // Closes the descriptor on every path out.
@@ -47,46 +45,6 @@ private:
 };
 
 }  // namespace
-
-std::wstring PathFromBytes(std::string_view sBytes) {
-    std::wstring out;
-    std::size_t nStart = 0;
-    // Valid stretches decode as text; each byte between them is escaped on its own.
-    for (std::size_t i = 0; i < sBytes.size();) {
-        std::size_t nLen = 1;
-        const auto b = static_cast<unsigned char>(sBytes[i]);
-        if (b >= 0xC2 && b <= 0xDF) nLen = 2;
-        else if (b >= 0xE0 && b <= 0xEF) nLen = 3;
-        else if (b >= 0xF0 && b <= 0xF4) nLen = 4;
-        else if (b >= 0x80) nLen = 0;
-        if (nLen > 0 && i + nLen <= sBytes.size() && IsValidUtf8(sBytes.substr(i, nLen))) {
-            i += nLen;
-            continue;
-        }
-        out += Utf8ToWide(sBytes.substr(nStart, i - nStart));
-        out += wchar_t(kEscapeBase + b);
-        nStart = ++i;
-    }
-    out += Utf8ToWide(sBytes.substr(nStart));
-    return out;
-}
-
-std::string PathBytes(std::wstring_view sName) {
-    std::string out;
-    std::size_t nStart = 0;
-    for (std::size_t i = 0; i < sName.size(); ++i) {
-        const wchar_t c = sName[i];
-        if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
-            out += WideToUtf8(sName.substr(nStart, i - nStart));
-            out += char(c - kEscapeBase);
-            nStart = i + 1;
-        }
-    }
-    out += WideToUtf8(sName.substr(nStart));
-    return out;
-}
-
-std::filesystem::path PathOf(std::wstring_view sName) { return std::filesystem::path(PathBytes(sName)); }
 
 namespace {
 
@@ -268,6 +226,13 @@ std::string TemporaryTemplate(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return std::string("it is a symbolic link, which is not followed");
+    return std::string(KindOfSpecialFile(st.st_mode));
+}
+
 bool IsProgramTemporaryName(std::string_view s) {
     if (s.size() < 2 + kTempInfix.size() + kTempRandomChars || s[0] != '.') return false;
     for (std::size_t i = s.size() - kTempRandomChars; i < s.size(); ++i)
@@ -284,14 +249,7 @@ namespace {
 // leftover. Only the user's own regular files are looked at; each folder once a process.
 constexpr std::time_t kStaleTempSeconds = 120;
 
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
-    static std::mutex s_mutex;
-    static std::set<std::string> s_done;
-    const std::string sFolder = folder.empty() ? std::string(".") : folder.string();
-    {
-        std::lock_guard lock(s_mutex);
-        if (!s_done.insert(sFolder).second) return;
-    }
+void RemoveTemporaryFilesOlderThan(const std::string& sFolder, std::time_t nSeconds) {
     DIR* pDir = ::opendir(sFolder.c_str());
     if (pDir == nullptr) return;
     const std::time_t nNow = std::time(nullptr);
@@ -302,7 +260,7 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
         if (fd.Get() < 0) continue;
         struct stat st {};
         if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        if (nNow - st.st_mtime < kStaleTempSeconds) continue;
+        if (nNow - st.st_mtime < nSeconds) continue;
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer holds it
         // The name must still be this file (not one renamed into its place meanwhile).
         struct stat stName {};
@@ -312,6 +270,27 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
     }
     ::closedir(pDir);
 }
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+    static std::mutex s_mutex;
+    static std::set<std::string> s_done;
+    const std::string sFolder = folder.empty() ? std::string(".") : folder.string();
+    {
+        std::lock_guard lock(s_mutex);
+        if (!s_done.insert(sFolder).second) return;
+    }
+    RemoveTemporaryFilesOlderThan(sFolder, kStaleTempSeconds);
+}
+
+}  // namespace
+
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder) {
+    // A second older than its making: a writer of another instance between mkstemp and its lock
+    // keeps its file.
+    RemoveTemporaryFilesOlderThan(folder.empty() ? std::string(".") : folder.string(), 1);
+}
+
+namespace {
 
 // Makes the temporary file beside path: locked for the life of the returned descriptor (see
 // RemoveStaleTemporaryFiles), with the permission bits of the regular file it replaces, or

@@ -1,25 +1,21 @@
 #pragma once
 // Whole-file reading with limits, and writing a file so that readers never see half of it.
-//
-// File names travel through the program as wide text; on this platform a name is a string of
-// bytes that need not be UTF-8. PathFromBytes keeps every byte: a byte that is not part of a
-// UTF-8 sequence becomes one of U+DC80..U+DCFF (a lone low surrogate, which no valid text
-// holds), and PathBytes turns them back, so any name the system gives can be opened again.
+// File names travel through the program as wide text (platform/path_text.h turns them into
+// paths and back).
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tarnwick::platform {
+#include "platform/path_text.h"
 
-[[nodiscard]] std::wstring PathFromBytes(std::string_view sBytes);
-[[nodiscard]] std::string PathBytes(std::wstring_view sName);
-[[nodiscard]] std::filesystem::path PathOf(std::wstring_view sName);
+namespace tarnwick::platform {
 
 struct TReadLimits {
     std::size_t m_nMaxBytes = std::size_t(256) << 20;    // the whole file
@@ -57,9 +53,18 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 // device"), else sFallback.
 [[nodiscard]] std::string LastErrorText(const std::string& sFallback = "unknown error");
 
+// Why what stands at the name (the name itself, links not followed) is no regular file: "it is a
+// pipe (FIFO), not a regular file", "it is a symbolic link, which is not followed" and the like;
+// nothing for a regular file and for a name nothing stands at.
+[[nodiscard]] std::optional<std::string> WhyNotRegularFile(const std::filesystem::path& path);
+
 // Whether a file name is one this program gives its temporary files (a hidden name with an infix
 // of its own, never one a user would write). Only such files are ever removed as leftovers.
 [[nodiscard]] bool IsProgramTemporaryName(std::string_view sName);
+// Removes at once the temporary files (such names) in the folder that no writer holds: a start
+// clears what a writer killed during its write left in the program's own folder. Only the user's
+// own regular files are looked at.
+void RemoveLeftTemporaryFiles(const std::filesystem::path& folder);
 
 // Writes sText to a temporary file beside path, flushes it to the disk and renames it over
 // path, so that the file is either the old one or the whole new one. False with a message in

@@ -151,11 +151,16 @@ private:
     bool m_bAnsi = false;
 };
 
+// A settings file is read whole or not at all: a stop does not cut it (its few MiB at most take
+// moments), since the keys after the cut would read as their defaults. The caller looks at the
+// stop once the settings are read.
+bool NeverStop() noexcept { return false; }
+
 // A file larger than kMaxIniFileBytes, or a FIFO or device, is no settings file and reads as
 // absent (never waited for, never read without end).
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::string sBytes, sError;
-    if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return std::nullopt;
+    if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) return std::nullopt;
     return sBytes;
 }
 
@@ -257,7 +262,8 @@ TIniFileFault FindIniFileFault(const fs::path& path, std::string* psText) {
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) return TIniFileFault::None;
     std::string sBytes, sError;
-    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit})) return TIniFileFault::None;
+    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop))
+        return TIniFileFault::None;
     if (psText != nullptr) *psText = sError;
     switch (status.type()) {
     case fs::file_type::directory: return TIniFileFault::Folder;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <mutex>
@@ -182,12 +183,35 @@ std::optional<std::uint64_t> GetAddressSpaceRoom() {
     return nLimit > nMapped ? nLimit - nMapped : 0;
 }
 
+namespace {
+// The assumed machine: logical count in the high half, physical in the low; 0 when none.
+std::atomic<std::uint64_t> g_nAssumedProcessors{0};
+}  // namespace
+
+void detail::AssumeProcessors(std::optional<TAssumedProcessors> oCounts) noexcept {
+    if (!oCounts) {
+        g_nAssumedProcessors.store(0);
+        return;
+    }
+    const std::uint32_t nLogical = std::max<std::uint32_t>(oCounts->m_nLogical, 1);
+    const std::uint32_t nPhysical = std::clamp<std::uint32_t>(oCounts->m_nPhysical, 1, nLogical);
+    g_nAssumedProcessors.store(std::uint64_t{nLogical} << 32 | nPhysical);
+}
+
+std::optional<detail::TAssumedProcessors> detail::AssumedProcessors() noexcept {
+    const std::uint64_t n = g_nAssumedProcessors.load();
+    if (n == 0) return std::nullopt;
+    return TAssumedProcessors{static_cast<std::uint32_t>(n >> 32), static_cast<std::uint32_t>(n)};
+}
+
 std::uint32_t GetLogicalProcessorCount() {
+    if (const auto oAssumed = detail::AssumedProcessors()) return oAssumed->m_nLogical;
     const std::size_t n = GetProcessAffinity().Count();
     return static_cast<std::uint32_t>(std::max<std::size_t>(n, 1));
 }
 
 std::uint32_t GetPhysicalCoreCount() {
+    if (const auto oAssumed = detail::AssumedProcessors()) return oAssumed->m_nPhysical;
     const TCpuSet cpus = GetProcessAffinity();
     const std::uint32_t nLogical = static_cast<std::uint32_t>(std::max<std::size_t>(cpus.Count(), 1));
     // The topology scan reads two files a processor (a millisecond and more at start-up, where
@@ -205,6 +229,12 @@ std::uint32_t GetPhysicalCoreCount() {
         }
     }
     return nPhysical == 0 ? nLogical : std::min(nPhysical, nLogical);
+}
+
+std::uint32_t GetPhysicalCoreCountAtFirstCall() {
+    if (const auto oAssumed = detail::AssumedProcessors()) return oAssumed->m_nPhysical;
+    static const std::uint32_t s_nCores = GetPhysicalCoreCount();
+    return s_nCores;
 }
 
 }  // namespace tarnwick::platform

@@ -37,6 +37,10 @@ struct TMemoryStatus {
 // topology); the logical count when the topology cannot be read. At least 1 and never
 // above the logical count.
 [[nodiscard]] std::uint32_t GetPhysicalCoreCount();
+// GetPhysicalCoreCount() as found at the first call, for the parts that ask once per problem
+// of a collection (the count of a problem's threads): an assumed machine (below) is answered
+// as it stands.
+[[nodiscard]] std::uint32_t GetPhysicalCoreCountAtFirstCall();
 
 namespace detail {
 // The pieces of the above with their roots exposed, so tests can run them on a fixture tree.
@@ -50,6 +54,16 @@ struct TCgroupMemory {
 // cpuRoot stands for "/sys/devices/system/cpu". 0 when the topology of some processor of
 // the set cannot be read.
 [[nodiscard]] std::uint32_t CountPhysicalCores(const TCpuSet& cpus, const std::filesystem::path& cpuRoot);
+
+// The machine a test assumes: while set, the processor counts above answer these counts (the
+// physical count kept within 1 and the logical count) instead of the process's processors, so
+// that what a test expects does not follow the machine it runs on. Empty: the machine's again.
+struct TAssumedProcessors {
+    std::uint32_t m_nLogical = 1;
+    std::uint32_t m_nPhysical = 1;
+};
+void AssumeProcessors(std::optional<TAssumedProcessors> oCounts) noexcept;
+[[nodiscard]] std::optional<TAssumedProcessors> AssumedProcessors() noexcept;
 }  // namespace detail
 
 }  // namespace tarnwick::platform

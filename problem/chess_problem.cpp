@@ -29,11 +29,9 @@ std::mutex& SolutionsLock() noexcept {
 
 std::atomic<std::uint64_t> g_nAnalysedPositionsAllocFailures{0};
 
-// Read once: the topology scan reads many system files, and every problem of a file that is
-// read is constructed with it.
+// Read once: every problem of a file that is read is constructed with it.
 std::uint8_t PhysicalCoresCapped() {
-    static const std::uint8_t s_nCores = std::uint8_t(std::min<std::uint32_t>(platform::GetPhysicalCoreCount(), 255));
-    return s_nCores;
+    return std::uint8_t(std::min<std::uint32_t>(platform::GetPhysicalCoreCountAtFirstCall(), 255));
 }
 
 }  // namespace

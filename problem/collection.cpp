@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "platform/file_dialog.h"
 #include "platform/file_io.h"
+#include "platform/own_writes.h"
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/prompt.h"
@@ -158,7 +159,10 @@ std::vector<std::wstring> ProblemCollection::FilesChangedOutside() const {
         // A file that is gone loses nothing when it is written again.
         if (!now.m_identity.m_bExists) continue;
         const auto it = m_mapKnown.find(sName);
-        if (it == m_mapKnown.end() || it->second != now) v.push_back(sName);
+        // The program's own write (the autosave of a resumed analysis) is no other program's.
+        if ((it == m_mapKnown.end() || it->second != now) &&
+            platform::OwnWriteOf(platform::PathOf(sName), now) != platform::TOwnWrite::Done)
+            v.push_back(sName);
     }
     return v;
 }
@@ -194,7 +198,7 @@ void ProblemCollection::StartWatching() {
         m_watch.Start(folder);
         return;
     }
-    m_watch.Start(platform::WideToUtf8(m_sFolder));
+    m_watch.Start(platform::PathOf(m_sFolder));
 }
 
 void ProblemCollection::StopWatching() noexcept { m_watch.Stop(); }
@@ -202,7 +206,14 @@ void ProblemCollection::StopWatching() noexcept { m_watch.Stop(); }
 bool ProblemCollection::PollOutsideChange() {
     if (!m_watch.IsActive() || !m_watch.HasFired()) return false;
     const std::uint64_t nTime = tarnwick::GetFileWriteTime(m_sPath);
-    const bool bChanged = nTime != m_nFileTime;
+    bool bChanged = nTime != m_nFileTime;
+    if (bChanged) {
+        // A write of the program's own: none while it goes on (looked at again at the next poll),
+        // none once it is done.
+        const platform::TOwnWrite eOwn = platform::OwnWriteOf(platform::PathOf(m_sPath), platform::StampOf(platform::PathOf(m_sPath)));
+        if (eOwn == platform::TOwnWrite::Writing) return false;
+        bChanged = eOwn != platform::TOwnWrite::Done;
+    }
     m_nFileTime = nTime;
     m_watch.Rearm();
     return bChanged;
@@ -219,7 +230,7 @@ void MoveIntoOpenCollection(ProblemCollection&& collection) {
 
 std::uint64_t GetFileWriteTime(const std::wstring& sPath) {
     if (sPath.empty()) return 0;
-    return platform::GetFileWriteTime(platform::WideToUtf8(sPath));
+    return platform::GetFileWriteTime(platform::PathOf(sPath));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -537,8 +548,6 @@ std::filesystem::path WrittenFile(const std::wstring& sName) {
     return target;
 }
 
-std::wstring TextOfPath(const std::filesystem::path& path) { return platform::PathFromBytes(path.string()); }
-
 // Writes the open collection to its path; the folder watch is paused so that the program's own
 // write is not taken for an outside change. Afterwards the files are what the window knows.
 void WriteOpenCollection() {
@@ -655,7 +664,7 @@ bool MayWriteOpenCollection() {
         for (const std::wstring& sName : CommentFormatFilesToWrite(coll.Path())) {
             const std::filesystem::path file = WrittenFile(sName);
             if (platform::IdentityOf(file) != coll.CommentsFile()) continue;
-            const std::wstring sFile = TextOfPath(file);
+            const std::wstring sFile = platform::PathWide(file);
             if (CommentDropsAgreed().contains(sFile)) break;
             const std::wstring sCount = std::to_wstring(coll.DroppedComments());
             // Yes loses the comments for good (the .BAK aside): Enter keeps them.
@@ -799,14 +808,14 @@ TSaveResult SaveAsImpl() {
     // anew is still asked about when it changed outside, and still holds its comments.
     std::map<std::wstring, platform::TFileStamp> mapByFile;
     for (const auto& [sName, stamp] : mapOldKnown) {
-        const std::wstring sFile = TextOfPath(WrittenFile(sName));
+        const std::wstring sFile = platform::PathWide(WrittenFile(sName));
         mapByFile[sFile] = stamp;
         if (nComments != 0 && platform::IdentityOf(WrittenFile(sName)) == coll.CommentsFile()) sCommentsFile = sName;
     }
     coll.SetFileName(sPath);
     ProblemCollection::TKnownFiles mapKnown = coll.KnownFiles();
     for (auto& [sName, stamp] : mapKnown)
-        if (const auto it = mapByFile.find(TextOfPath(WrittenFile(sName))); it != mapByFile.end()) stamp = it->second;
+        if (const auto it = mapByFile.find(platform::PathWide(WrittenFile(sName))); it != mapByFile.end()) stamp = it->second;
     coll.SetKnownFiles(std::move(mapKnown));
     if (!sCommentsFile.empty()) coll.SetDroppedComments(nComments, sCommentsFile);
     const TSaveResult eResult = WriteAndSnapshot();
@@ -861,6 +870,7 @@ TProblemSnapshot SnapshotOf(const TChessProblem& problem) {
     snap.m_SortIndications = problem.m_FileSortIndications;
     snap.m_setTags = problem.m_setTags;
     snap.m_FileData = TProblemFileData::Of(problem);
+    snap.m_sText = ProblemTextWithoutNumber(problem);
     return snap;
 }
 
@@ -1207,7 +1217,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     // existing one (the user is asked, and "No" ends the command).
     if (bNewFile) {
         std::error_code ec;
-        const bool bExisted = std::filesystem::exists(platform::WideToUtf8(sPath), ec);
+        const bool bExisted = std::filesystem::exists(platform::PathOf(sPath), ec);
         if (!CreateNewProblemFile(sPath, 1)) {
             if (!bExisted)
                 ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
@@ -1709,7 +1719,7 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     if (bSave) request.m_sDefaultExtension = sExt;
     // Beside the open file, where its user keeps such files, not in the working folder.
     if (const std::wstring& sOpen = OpenCollection().Path(); !sOpen.empty())
-        request.m_sStartFolder = std::filesystem::path(sOpen).parent_path().wstring();
+        request.m_sStartFolder = platform::PathWide(platform::PathOf(sOpen).parent_path());
     return request;
 }
 
@@ -1781,7 +1791,7 @@ std::wstring OpenedFileSummaryText() {
     const ProblemCollection& coll = OpenCollection();
     if (Options().m_bCommentCompatibilityMode && !coll.FileRead().empty() &&
         coll.FileRead() != CommentFormatFileToRead(coll.Path())) {
-        const std::wstring sLeaf = platform::PathFromBytes(platform::PathOf(coll.FileRead()).filename().string());
+        const std::wstring sLeaf = platform::PathWide(platform::PathOf(coll.FileRead()).filename());
         s += L"\n" + SelectLangText(L"Format komentarzy: odczytano nowszy plik ", L"Comment format: read the newer file ",
                                     L"Формат коментарів: прочитано новіший файл ") +
              sLeaf;
@@ -1801,7 +1811,7 @@ std::wstring WorkingDirectory() {
     MainWindowState& state = WindowState();
     if (state.m_sWorkingDirectory.empty()) {
         std::error_code ec;
-        state.m_sWorkingDirectory = std::filesystem::current_path(ec).wstring();
+        state.m_sWorkingDirectory = platform::PathWide(std::filesystem::current_path(ec));
         if (ec) state.m_sWorkingDirectory = L".";
     }
     return state.m_sWorkingDirectory;
@@ -1819,9 +1829,9 @@ std::wstring GetSampleProblemFilePath() {
         vCandidates.push_back(program.parent_path() / "sample_problems.cp");
     for (const std::filesystem::path& path : vCandidates) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) return platform::Utf8ToWide(path.string());
+        if (std::filesystem::is_regular_file(path, ec)) return platform::PathWide(path);
     }
-    return platform::Utf8ToWide(vCandidates.front().string());   // named in the error the open then shows
+    return platform::PathWide(vCandidates.front());   // named in the error the open then shows
 }
 
 }  // namespace tarnwick

@@ -200,6 +200,9 @@ struct TProblemSnapshot {
     // The answer, the options and the rest the file says of it: a paste of another position drops
     // them, and a revert gives them back with the position.
     TProblemFileData m_FileData;
+    // The problem's whole text as a save writes it, without its number (ProblemTextWithoutNumber):
+    // the changes kept at a stop signal are put back on the problem a file then holds with this text.
+    std::string m_sText;
 };
 
 // The state of the main window that the file commands, the tag boxes and the inline edits read

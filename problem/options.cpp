@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -305,7 +306,7 @@ std::optional<TOptionValueNotice> UnreadableFileNotice(const std::filesystem::pa
         default: return {sOther, sOther, sOther};
         }
     }();
-    const std::wstring sName = path.filename().wstring();
+    const std::wstring sName = platform::PathWide(path.filename());
     return TOptionValueNotice{
         false,
         L"Nie mo\u017cna odczyta\u0107 pliku " + sName + L" (" + std::wstring(why.m_sPolish) +
@@ -441,7 +442,7 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     // A notice goes to the caller's list, else it is said at start in the language read first,
     // naming the file and the line.
     o.m_nLanguageId = d.m_nLanguageId;
-    const std::wstring sFileName = path.filename().wstring();
+    const std::wstring sFileName = platform::PathWide(path.filename());
     const TSayNotice fnSay = [&](const TOptionValueNotice& n) {
         if (pNotices) pNotices->push_back(n);
         else WarnAtStart(o.m_nLanguageId, OptionNoticeText(n, o.m_nLanguageId, sFileName));

@@ -1589,7 +1589,7 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
     const std::wstring sName =
         pReport && !pReport->m_sFileToRead.empty() ? pReport->m_sFileToRead : CommentFormatFileToRead(sNameIn);
     const std::filesystem::path path = platform::PathOf(sName);
-    const std::string sNarrowName = platform::WideToUtf8(sName);
+    const std::string sNarrowName = platform::PathBytes(sName);
     const std::string sSuffix = "\nwhen loading file " + sNarrowName;
     // A file that cannot be opened is named once, by the opening error itself.
     std::string sOpenError;
@@ -1760,6 +1760,15 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     return s;
 }
 
+std::string ProblemTextWithoutNumber(const TChessProblem& P) {
+    std::string s = ProblemToFileText(P, true);
+    // "\n<number> ..." : the digits after the first line break go.
+    std::size_t nEnd = 1;
+    if (nEnd < s.size() && s[nEnd] == '-') ++nEnd;
+    while (nEnd < s.size() && s[nEnd] >= '0' && s[nEnd] <= '9') ++nEnd;
+    return s.erase(1, nEnd - 1);
+}
+
 namespace {
 
 // The head clauses kept with the unread problems, as lines to write after the "UTF-8" line. A
@@ -1888,7 +1897,7 @@ std::wstring CommentFormatReadNote(const std::wstring& sName) {
     const std::wstring sRead = CommentFormatFileToRead(sName);
     std::wstring sX = sName;
     SetCommentFormatSuffix(sX, true);
-    auto leaf = [](const std::wstring& s) { return platform::Utf8ToWide(platform::PathOf(s).filename().string()); };
+    auto leaf = [](const std::wstring& s) { return platform::PathWide(platform::PathOf(s).filename()); };
     const std::wstring sReadLeaf = leaf(sRead);
     if (sRead == sX)
         return SelectLangText(L"Format komentarzy: odczytano plik ", L"Comment format: read from ",

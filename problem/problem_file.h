@@ -186,6 +186,9 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
                                           const TUnreadProblems& vUnread = {});
 // The text of one problem as the writer lays it out (starting with its empty line).
 [[nodiscard]] std::string ProblemToFileText(const TChessProblem& P, bool bComments = true);
+// The same without its number (a problem is the same one whichever number a file gives it): what
+// tells a problem a window read from the one a file holds later.
+[[nodiscard]] std::string ProblemTextWithoutNumber(const TChessProblem& P);
 // Writes the map as a .cp file (two files, "x" with comments and plain without, while
 // CommentCompatibilityMode is on). An existing file is kept as name + ".BAK"; each file is
 // written beside the old one and renamed over it, so a failed write leaves the old file. A name

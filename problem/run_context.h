@@ -94,6 +94,10 @@ public:
     THeuristicsDialogCallback m_fnHeuristicsDialog;
     TRunEventCallback m_fnRunEvent;
     std::uint64_t* m_pElapsed = nullptr;
+    // The threads one split of a level may take at most, beside the budget of the thread that
+    // splits: the count the run had before it took the engine's proposal of more threads, so that
+    // its levels keep the width they had (0: no cap; a run's levels split up to its budget).
+    std::int32_t m_nLevelThreadCap = 0;
 
     // ---- what the run found and how far it came -----------------------------------------------
     std::vector<TMove> m_vSolutions;                  // key moves found in this run

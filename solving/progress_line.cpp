@@ -109,7 +109,7 @@ TProgressLineParts ProgressLinePartsOf(const TChessboard& node) {
     const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && nThreads > 1;
     const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
     parts.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(), nThreads,
-                                               pProblem->Run().m_nFinishedThreads.load(), nLevels, pProblem->m_nLevelThreads,
+                                               pProblem->Run().m_nFinishedThreads.load(), nLevels, pProblem->Run().m_nLevelThreadCap,
                                                IsRegisterCleanupBusy(),
                                                pProblem->Run().m_nRegisterHits.load(std::memory_order_relaxed));
     parts.m_sTail = ProgressTailText(pProblem->Run().m_fProgressPercent.load(std::memory_order_relaxed),

@@ -129,7 +129,7 @@ struct TSolveRun::TRunSteps {
         std::optional<TEliminatedDefence> m_eliminated;
         std::optional<TStoredAnswer> m_stored;
         std::optional<TStoredDefence> m_storedDefence;
-        std::string m_sStoredRefused;   // why the position's record was not taken
+        std::string m_sStoredRefused;   // why the position's record was not taken, what its write did with a refused file
         // A best-defence run: what its steps learn of White's mates after each reply, for the next.
         std::unique_ptr<TReplyMates> m_pMates;
         double m_fEngineSeconds = 0.0;
@@ -449,7 +449,11 @@ struct TSolveRun::TRunSteps {
         } else {
             SolveWithEngine(run, problem, params, r);
             // What the run proved stays in the position's record.
-            if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, r.m_outcome);
+            if (eKind == TRunKind::StartPosition) {
+                std::string sNote;
+                (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, r.m_outcome, &sNote);
+                if (!sNote.empty()) r.m_sStoredRefused += (r.m_sStoredRefused.empty() ? "" : "; ") + sNote;
+            }
         }
     }
 
@@ -642,6 +646,7 @@ struct TSolveRun::TRunSteps {
             const bool bAgain = !run.m_bStopRequested.load();
             CountTheQuestion(run, t0, bAccept || !bAgain);
             if (bAccept) {
+                again.m_nLevelThreadCap = request.m_nThreads;
                 again.m_nThreads = r.m_outcome.m_nProposedThreads;
                 run.m_nEngineForcedThreads.store(again.m_nThreads, std::memory_order_release);
             }

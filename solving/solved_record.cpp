@@ -71,13 +71,13 @@ bool CheckStoredAnswer(const TChessboard& root, TStoredAnswer& answer, std::stri
     return true;
 }
 
-std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions);
+std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions, std::string* psRefused);
 
 }  // namespace
 
 std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions,
                                              std::string* psRefused) {
-    std::optional<TStoredAnswer> answer = StoredAnswerOf(root, nPlies, bAllSolutions);
+    std::optional<TStoredAnswer> answer = StoredAnswerOf(root, nPlies, bAllSolutions, psRefused);
     if (!answer) return answer;
     std::string sWhy;
     if (!CheckStoredAnswer(root, *answer, sWhy)) {
@@ -89,9 +89,14 @@ std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies
 
 namespace {
 
-std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions) {
+std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions, std::string* psRefused) {
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(root);
     if (!pRecord) return std::nullopt;
+    if (const std::string& sWhy = pRecord->FoundSolutionFileProblem(); !sWhy.empty()) {
+        if (psRefused)
+            *psRefused = pRecord->FoundSolutionFile().string() + " was refused (" + sWhy + "): the problem is searched";
+        return std::nullopt;
+    }
     const TFoundSolutionHeader& h = pRecord->FoundSolution();
     const int nRecordedPlies = std::int16_t(std::uint16_t(h[0] | h[1] << 8));
     TStoredAnswer answer;
@@ -123,7 +128,8 @@ std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies,
 
 }  // namespace
 
-bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome) {
+bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome,
+                       std::string* psNote) {
     if (nPlies <= 12) return false;
     // Only proofs: a complete run's keys (or its exhaustive "none"), or the key of a stopped
     // single-solution run.
@@ -143,16 +149,15 @@ bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSoluti
     }
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(*pRoot);
     if (!pRecord) return false;
-    // A refused record is kept under a name of its own before it is written anew.
-    if (const std::string& sWhy = pRecord->FoundSolutionFileProblem();
-        !sWhy.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(pRecord->FoundSolutionFile(), ec))) {
-        std::string sError;
-        const auto kept = KeepRefusedDatabaseFile(pRecord->FoundSolutionFile(), sError);
-        platform::WriteLog("Solved-problem record %s", pRecord->FoundSolutionFile().string() + " refused (" + sWhy +
-                                                               "): written anew, " +
-                                                               (kept ? "the refused file kept as " + kept->string()
-                                                                     : "no copy kept (" + sError + ")"));
+    // A refused record is kept under a name of its own before it is written anew; what is no
+    // regular file is not written over. Said with the run's result, as the command line says it.
+    bool bWrite = true;
+    if (const std::string sNote = RefusedDatabaseFileNote(pRecord->FoundSolutionFile(), pRecord->FoundSolutionFileProblem(), bWrite);
+        !sNote.empty()) {
+        platform::WriteLog("Solved-problem record: %s", sNote);
+        if (psNote) *psNote = sNote;
     }
+    if (!bWrite) return false;
     const std::uint32_t nMs = std::uint32_t(std::lround(std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9)));
     if (bAllSolutions) {
         std::vector<std::uint32_t> vMoves;

@@ -30,14 +30,17 @@ struct TStoredAnswer {
 // means none within fewer). Nothing when the board does not name the position (castling or
 // en-passant rights) or the record does not answer.
 // The record is outside input: a key that is no legal move of the root, or a recorded "none"
-// where a move mates at once, refuses the record (psRefused says why) and the run searches.
+// where a move mates at once, refuses the record (psRefused says why) and the run searches; so
+// does a record file that does not read (damaged, a FIFO), psRefused naming it and why.
 [[nodiscard]] std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions,
                                                            std::string* psRefused = nullptr);
 
 // Records a run of nPlies plies of the problem's start position: only runs of more than 12 plies,
 // and only what is proved (a complete run, or a stopped single-solution run with its key).
-// False when nothing was recorded.
-bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome);
+// False when nothing was recorded. A record file there that does not read is kept under a name of
+// its own and written anew, or, when it is no regular file, left as it is: psNote says which.
+bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome,
+                       std::string* psNote = nullptr);
 
 // What a problem's solved-problems file keeps of a position of its line with Black to move and
 // at least 13 plies left: whether the mate was refuted there, and the move the run named (the

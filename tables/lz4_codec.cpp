@@ -430,7 +430,7 @@ bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& 
     try {
         if (UnpackInto(spContainer, aOut, sError, control)) return true;
     } catch (const std::bad_alloc&) {
-        sError = "not enough memory for the unpacked data";
+        sError = kUnpackNoMemory;
     }
     aOut = {};
     if (psError) *psError = std::move(sError);

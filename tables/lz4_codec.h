@@ -34,6 +34,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::tables {
@@ -70,6 +71,8 @@ struct TPackWatch {
 [[nodiscard]] bool PackLZ4Watched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch);
 [[nodiscard]] bool PackLZ4eWatched(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, const TPackWatch& watch);
 
+inline constexpr std::string_view kUnpackNoMemory = "not enough memory for the unpacked data";
+
 // Whether the first four bytes are a container tag (single block or multi-chunk).
 [[nodiscard]] bool IsLZ4ContainerTag(std::span<const std::uint8_t> spBytes) noexcept;
 
@@ -81,6 +84,7 @@ struct TPackWatch {
 // before anything is allocated, and fnStop (when set) is asked after every MiB unpacked: true
 // ends the unpacking with "unpacking was stopped". A packed file of repeated records unpacks to
 // 256 times its size: the caller's memory budget, not the container, decides what is taken.
+// Memory that cannot be had for the output is said as kUnpackNoMemory: no fault of the container.
 [[nodiscard]] bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut,
                                       std::string* psError, std::uint64_t nMaxUnpacked,
                                       const std::function<bool()>& fnStop);

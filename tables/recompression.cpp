@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/path_text.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "tables/byte_order.h"
@@ -31,7 +32,7 @@ std::wstring QuestionCaption(int n) { return ByLanguage(n, L"Pytanie", L"Questio
 std::wstring InformationCaption(int n) {
     return ByLanguage(n, L"Informacja", L"Information", L"\u0406\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f");
 }
-std::wstring Name(const std::filesystem::path& path) { return platform::Utf8ToWide(path.string()); }
+std::wstring Name(const std::filesystem::path& path) { return platform::PathWide(path); }
 
 bool Ask(const std::wstring& sText, int nLanguage) {
     return platform::AskUser(sText, QuestionCaption(nLanguage), TPromptButtons::YesNo, TPromptIcon::Question) ==

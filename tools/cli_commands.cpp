@@ -11,6 +11,7 @@
 #include "engine/threads/first_move_threads.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
+#include "tools/cli_output.h"
 
 namespace tarnwick::cli {
 
@@ -23,7 +24,7 @@ void EndProgramNow(std::string_view sCommand, int nExit) {
     // A register file prepared for a write that did not come: its temporary file goes.
     platform::DiscardPendingReplacements();
     std::cout.flush();
-    if (!std::cout) {
+    if (OutputLost()) {
         std::cerr << "tarnwick-cli " << sCommand << ": error: cannot write to the standard output\n";
         nExit = kExitFailed;
     }
@@ -173,7 +174,7 @@ std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_
     return nullptr;
 }
 
-bool FileRunStopped() noexcept { return StopSignalCaught() != 0 || !std::cout; }
+bool FileRunStopped() noexcept { return StopSignalCaught() != 0 || OutputLost(); }
 
 void SayProblemsNotRun(std::int32_t nFirstId, std::size_t nNotRun) {
     const int nSignal = StopSignalCaught();

@@ -89,7 +89,8 @@ void SayNoSuchProblem(long long nId, std::string_view sFile, const std::vector<s
 [[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);
 
 // Whether a file run takes no further problem: a stop signal was caught (the command catches
-// them) or the standard output failed. Two loads: cheap enough to ask before every problem.
+// them) or the results can no longer be written (OutputLost). A few loads: cheap enough to ask
+// before every problem.
 [[nodiscard]] bool FileRunStopped() noexcept;
 // After a stop: says in one line which problems the run did not reach, however many they are,
 // "stopped (terminated) before problem 3: 1999998 problems not run". Nothing without a signal.

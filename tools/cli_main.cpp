@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +19,15 @@
 #include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/file_write.h"
+#include "platform/path_text.h"
+#include "platform/process_start.h"
 #include "platform/single_instance.h"
+#include "platform/text.h"
 #include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_output.h"
 #include "tools/cli_settings.h"
 
 namespace {
@@ -50,6 +56,8 @@ public:
             tarnwick::TRegisterItemPools::Instance().StartPreallocators(tarnwick::RegisterPhysicalMemory(),
                                                                         bSecondInstance);
             m_bFillers = true;
+            // Their results go to standard output: a reader that left stops the run at once.
+            m_pReaderWatch = std::make_unique<TOutputReaderWatch>();
         }
     }
     ~TProgramRun() {
@@ -60,6 +68,7 @@ public:
 
 private:
     bool m_bFillers = false;
+    std::unique_ptr<TOutputReaderWatch> m_pReaderWatch;
 };
 
 void PrintHelp(std::ostream& os) {
@@ -74,11 +83,13 @@ void PrintHelp(std::ostream& os) {
     for (const TCommand& c : aCommands)
         os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
            << c.m_sSummary << '\n';
-    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n"
+    os << "\nexit codes: 0 success, 1 the job failed (also: its results could not be written), 2 bad command\n"
+          "line; \"--\" ends the options (a file named -x.cp: solve -- -x.cp)\n"
           "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends the work of any command with a line saying so, e.g.\n"
           "\"stopped (interrupted) while reading FILE\", and exit code 1; a signal that comes once the work is\n"
-          "done (and any during \"tables list\", which is printed whole) stops nothing: the command exits as it\n"
-          "would without it\n";
+          "done (and any once \"tables list\" has begun: it is printed whole)\n"
+          "stops nothing: the command exits as it would without it; a signal ignored when the program\n"
+          "started (nohup) stays ignored\n";
 }
 
 // The end of a command that only prints (--help, --version): output that never arrived (a full
@@ -93,15 +104,24 @@ int EndPrinting(int nExit) {
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
                const std::optional<std::string>& osOptionsFile);
 
-// A stop signal that comes while the process starts (its tables built, its processors counted,
-// the command line read) is caught too, before any other constructor of the program runs: the
-// command then stops at once and says so, where the signal would have ended the process with
-// nothing printed.
-[[gnu::constructor(101)]] void CatchStopSignalsFromTheStart() noexcept { tarnwick::InstallStopSignalHandlers(); }
+// The first code the process runs, before the libraries' own start-up and every static object:
+// a stop signal that comes while the process starts (its libraries set up, its tables built, its
+// processors counted, the command line read) is caught from here on, and the command then stops
+// at once and says so, where the signal would have ended the process with nothing printed. A stop
+// signal ignored at start stays ignored. Standard descriptors a script closed are pointed at
+// /dev/null before anything opens a file, so that no file takes their numbers.
+void AtProcessStart(int, char**, char**) noexcept {
+    tarnwick::platform::OpenNullOntoClosedStandardDescriptors();
+    tarnwick::InstallStopSignalHandlers();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_fnAtProcessStart)(int, char**, char**) = &AtProcessStart;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Results that cannot be written stop the run (a standard output closed at start, a full
+    // disk, a pipe whose reader is gone).
+    WatchStandardOutputWrites();
     // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said with
     // the file and why, instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -132,7 +152,9 @@ int main(int argc, char** argv) {
     }
     const std::span<const std::string_view> aRest(aArgs.data() + 1, aArgs.size() - 1);
     // "--help" after a command's verb ("tables generate --help") asks for the usage as well.
-    if (!aRest.empty() && (aRest[0] == "-h" || std::find(aRest.begin(), aRest.end(), "--help") != aRest.end())) {
+    // "--" ends the options: a "--help" after it is an operand.
+    const auto itEndOfOptions = std::find(aRest.begin(), aRest.end(), "--");
+    if (!aRest.empty() && (aRest[0] == "-h" || std::find(aRest.begin(), itEndOfOptions, "--help") != itEndOfOptions)) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return EndPrinting(kExitOk);
     }
@@ -166,12 +188,19 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
     tarnwick::CatchStopSignals();
     SetStopActivity("running " + std::string(it->m_sName));
     try {
-        LoadDriverSettings(osOptionsFile);
+        // A stop that came before the settings were read whole, or while they were, is the
+        // command's stop: it ends here, said as a stop, never as settings that could not be read
+        // (a command run on the defaults instead of the user's settings, a listing of the
+        // wrong folders).
+        if (LoadDriverSettings(osOptionsFile).m_bFileRead && tarnwick::StopSignalCaught() != 0) {
+            SetStopActivity("reading " + tarnwick::platform::PrintableLines(DriverSettings().m_path.string()));
+            EndStopped(it->m_sName);
+        }
         const TProgramRun run(it->m_sName);
         const int nExit = it->m_fnRun(aRest);
         // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
         std::cout.flush();
-        if (!std::cout) {
+        if (OutputLost()) {
             std::cerr << "tarnwick-cli " << it->m_sName << ": error: cannot write to the standard output\n";
             return kExitFailed;
         }
@@ -183,6 +212,9 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
         std::cerr << "tarnwick-cli " << it->m_sName << ": " << e.m_sText << "\nusage: " << it->m_sUsage
                   << '\n';
         return kExitUsage;
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << tarnwick::platform::FileSystemErrorText(e) << '\n';
+        return kExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-cli " << it->m_sName << ": error: " << e.what() << '\n';
         return kExitFailed;

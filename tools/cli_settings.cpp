@@ -103,9 +103,11 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
         sWhy = "no such file";
         return std::nullopt;
     }
-    // Only a regular file is read: a FIFO or device is refused at once, never waited for.
+    // Only a regular file is read: a FIFO or device is refused at once, never waited for. A stop
+    // does not cut it: a cut file would leave keys at their defaults (the caller looks at the
+    // stop once the settings are read).
     std::string s;
-    if (!platform::ReadWholeFile(path, s, sWhy, {kMaxOptionsFileBytes, platform::kNoLineLimit})) {
+    if (!platform::ReadWholeFile(path, s, sWhy, {kMaxOptionsFileBytes, platform::kNoLineLimit}, [] { return false; })) {
         if (sWhy.starts_with("the file is larger than")) return std::string(kMaxOptionsFileBytes + 1, '\0');
         return std::nullopt;
     }
@@ -201,7 +203,8 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
 
 std::optional<std::string> TakeOptionsArgument(std::vector<std::string_view>& aArgs) {
     std::optional<std::string> os;
-    for (std::size_t i = 0; i < aArgs.size();) {
+    // "--" ends the options: a file named "--options" may follow it.
+    for (std::size_t i = 0; i < aArgs.size() && aArgs[i] != "--";) {
         if (aArgs[i] != "--options") {
             ++i;
             continue;

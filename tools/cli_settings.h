@@ -46,7 +46,8 @@ struct TOptionsFileFinding {
 // ReadOptions, which both programs read them with).
 [[nodiscard]] std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText);
 
-// Takes "--options FILE" out of the arguments (wherever it stands) and returns FILE. Throws
+// Takes "--options FILE" out of the arguments (wherever it stands before an end of
+// the options, "--") and returns FILE. Throws
 // TUsageError when the value is missing or the flag is given twice.
 [[nodiscard]] std::optional<std::string> TakeOptionsArgument(std::vector<std::string_view>& aArgs);
 

@@ -17,6 +17,7 @@
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_output.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -24,9 +25,13 @@ namespace {
 int RunLinks(std::span<const std::string_view> aArgs) {
     std::string sFile;
     std::optional<long long> onProblem, onOpen;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--problem") onProblem = ParseCount(TakeValue(aArgs, i), s);
+        if (!bOperands && s == "--") bOperands = true;
+        else if (bOperands && !sFile.empty()) throw TUsageError{"more than one file given"};
+        else if (bOperands) sFile = std::string(s);
+        else if (s == "--problem") onProblem = ParseCount(TakeValue(aArgs, i), s);
         else if (s == "--open") onOpen = ParseCount(TakeValue(aArgs, i), s);
         else if (!s.empty() && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s)};
         else if (sFile.empty()) sFile = std::string(s);
@@ -48,6 +53,8 @@ int RunLinks(std::span<const std::string_view> aArgs) {
     for (const auto& [nId, sText] : map) {
         if (onProblem && nId != *onProblem) continue;
         if (StopSignalCaught() != 0) EndStopped("links");
+        // A listing that can no longer be written ends here, failed (said by EndProgramNow).
+        if (OutputLost()) EndProgramNow("links", kExitFailed);
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
         if (!pProblem) continue;
         const std::vector<LinkSegment> vSegments = DescriptionLinks(pProblem->m_sDescription);

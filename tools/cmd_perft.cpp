@@ -19,8 +19,11 @@ int RunPerft(std::span<const std::string_view> aArgs) {
     std::string sFen;
     long long nDepth = -1;
     bool bDivide = false;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
-        if (aArgs[i] == "--divide")
+        if (!bOperands && aArgs[i] == "--")
+            bOperands = true;
+        else if (!bOperands && aArgs[i] == "--divide")
             bDivide = true;
         else if (sFen.empty())
             sFen = std::string(aArgs[i]);

@@ -10,6 +10,7 @@
 #include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_output.h"
 #include "tools/cli_settings.h"
 
 namespace tarnwick::cli {
@@ -31,9 +32,19 @@ std::string Stipulation(const TChessProblem& p) {
 
 int RunRead(std::span<const std::string_view> aArgs) {
     // An option is named as what it is: read takes none.
-    for (const std::string_view s : aArgs)
-        if (s.size() > 1 && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s) + " (read takes one file name)"};
-    if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
+    // "--" ends the options: a file named "-x.cp" follows it.
+    std::vector<std::string_view> aFiles;
+    for (std::size_t i = 0; i < aArgs.size(); ++i) {
+        if (aArgs[i] == "--") {
+            aFiles.insert(aFiles.end(), aArgs.begin() + std::ptrdiff_t(i) + 1, aArgs.end());
+            break;
+        }
+        if (aArgs[i].size() > 1 && aArgs[i][0] == '-')
+            throw TUsageError{"unknown argument " + std::string(aArgs[i]) + " (read takes one file name)"};
+        aFiles.push_back(aArgs[i]);
+    }
+    if (aFiles.size() != 1) throw TUsageError{"read takes one file name"};
+    aArgs = aFiles;
     // A listing takes one problem at a time: the file's problems are held as their texts.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
@@ -41,6 +52,8 @@ int RunRead(std::span<const std::string_view> aArgs) {
     for (const auto& [nId, sProblemText] : map) {
         // The listing of a large file takes a while too: a stop ends it between two problems.
         if (StopSignalCaught() != 0) EndStopped("read");
+        // A listing that can no longer be written ends here, failed (said by EndProgramNow).
+        if (OutputLost()) EndProgramNow("read", kExitFailed);
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sProblemText, nId);
         if (!pProblem) {
             ++nSkipped;

@@ -82,9 +82,15 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     std::string sFile, sFrom;
     std::optional<long long> onMB;
     bool bCut = false;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 1; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--cut" && sAction == "save") {
+        if (!bOperands && s == "--") {
+            bOperands = true;
+        } else if (bOperands) {
+            if (!sFile.empty()) throw TUsageError{"more than one file given"};
+            sFile = std::string(s);
+        } else if (s == "--cut" && sAction == "save") {
             bCut = true;
         } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));

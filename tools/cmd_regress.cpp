@@ -116,8 +116,11 @@ TVariantCheck CheckMainVariant(const TChessProblem& problem, const std::vector<T
 int RunRegress(std::span<const std::string_view> aArgs) {
     std::vector<std::string_view> aFiles;
     bool bPlain = false;
+    bool bOperands = false;  // after "--": no word is an option
     for (const std::string_view s : aArgs) {
-        if (s == "--plain") bPlain = true;
+        if (!bOperands && s == "--") bOperands = true;
+        else if (bOperands) aFiles.push_back(s);
+        else if (s == "--plain") bPlain = true;
         else if (!s.empty() && s[0] == '-') throw TUsageError{"unknown argument " + std::string(s)};
         else aFiles.push_back(s);
     }

@@ -122,8 +122,18 @@ std::optional<bool> TakeOptionalSwitch(std::span<const std::string_view> aArgs, 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     TSolveArgs a;
     std::vector<std::string_view> vValued;  // the flags with a value given so far
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
+        if (!bOperands && s == "--") {
+            bOperands = true;
+            continue;
+        }
+        if (bOperands) {
+            if (!a.m_sFile.empty()) throw TUsageError{"more than one file given"};
+            a.m_sFile = std::string(s);
+            continue;
+        }
         // A value given twice is refused, not the last one taken without a word.
         if (s == "--problem" || s == "--fen" || s == "--mate" || s == "--threads") {
             if (std::find(vValued.begin(), vValued.end(), s) != vValued.end())

@@ -47,6 +47,8 @@ std::string Uci(const TablebaseMove& m) {
 }
 
 int RunTablebase(std::span<const std::string_view> aArgs) {
+    // "--" ends the options (tablebase takes none).
+    if (!aArgs.empty() && aArgs[0] == "--") aArgs = aArgs.subspan(1);
     if (aArgs.size() != 1) throw TUsageError{"give one FEN"};
     // The one reading of a FEN, with the reasons solve and perft give for what it refuses.
     TChessboard node{};

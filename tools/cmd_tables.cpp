@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -28,21 +27,15 @@
 namespace tarnwick::cli {
 namespace {
 
-// The generators poll a flag of their own; the first signal that set it names the stop.
-std::atomic<bool> s_bStop{false};
-std::atomic<int> s_nStopSignal{0};
-void OnTablesInterrupt(int nSignal) {
-    int nNone = 0;
-    (void)s_nStopSignal.compare_exchange_strong(nNone, nSignal);
-    s_bStop = true;
-}
-
 // The command's stop line on standard output, as every command says it, after the generator's
-// own account on standard error.
+// own account on standard error. The stop is the process's: the first signal names it, also one
+// caught before the command began.
 int SayTablesStopped(const std::string& sWhile) {
-    std::cout << "stopped (" << StopSignalName(s_nStopSignal) << ") while " << sWhile << '\n';
+    std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ") while " << sWhile << '\n';
     return kExitFailed;
 }
+
+bool TablesStopped() noexcept { return StopSignalCaught() != 0; }
 
 struct TTablesArgs {
     std::string m_sVerb;
@@ -60,8 +53,15 @@ struct TTablesArgs {
 
 TTablesArgs Parse(std::span<const std::string_view> aArgs) {
     TTablesArgs args;
+    bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
-        if (aArgs[i] == "--dir")
+        if (!bOperands && aArgs[i] == "--")
+            bOperands = true;
+        else if (bOperands && args.m_sVerb.empty())
+            args.m_sVerb = std::string(aArgs[i]);
+        else if (bOperands)
+            args.m_asTypes.emplace_back(aArgs[i]);
+        else if (aArgs[i] == "--dir")
             args.m_folders.m_base = std::filesystem::path(TakeValue(aArgs, i));
         else if (aArgs[i] == "--precalc-path")
             args.m_folders.m_additional = std::filesystem::path(TakeValue(aArgs, i));
@@ -112,7 +112,8 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
 tables::TGeneratorOptions Options(const TTablesArgs& args) {
     tables::TGeneratorOptions options;
     options.m_nThreads = args.m_nThreads;
-    options.m_pbStop = &s_bStop;
+    // The generators poll the process's stop flag, raised by the first stop signal.
+    options.m_pbStop = &StopSignalFlag();
     // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
     options.m_eCopies = tables::TTableCopies::ByMaterial;   // the copies follow the men, not the setting
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
@@ -247,6 +248,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
                     : args.m_sVerb == "longest" ? "finding the longest mates"
                                                 : args.m_sVerb.substr(0, args.m_sVerb.size() - 1) + "ing the tables");
     if (args.m_sVerb == "list") {
+        // A listing takes moments and is printed whole once it begins; a stop before that is no
+        // listing.
+        if (TablesStopped()) EndStopped("tables");
         const auto a = tables::ListPrecalculatedData(args.m_folders);
         for (const auto& t : a)
             std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
@@ -261,24 +265,22 @@ int RunTables(std::span<const std::string_view> aArgs) {
         return kExitOk;
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
-    // Every stop signal the other commands take stops a generation or a check alike.
-    std::signal(SIGINT, OnTablesInterrupt);
-    std::signal(SIGTERM, OnTablesInterrupt);
-    std::signal(SIGHUP, OnTablesInterrupt);
-    tables::SetLongReadStop([] { return s_bStop.load(); });
+    // The stop signals the other commands take stop a generation or a check alike, one caught
+    // before this point included.
+    tables::SetLongReadStop(&TablesStopped);
     if (!args.m_sFen.empty()) return RunCustom(args);
     if (args.m_bNoMove) return RunNoMove(args, map);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
         // A stop after a material was done stops the next one before it starts.
-        if (s_bStop && args.m_sVerb != "generate") return SayTablesStopped("verifying " + sType);
+        if (TablesStopped() && args.m_sVerb != "generate") return SayTablesStopped("verifying " + sType);
         if (args.m_sVerb == "generate") {
             const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
                 // A step the stop cut short (the read-back of a packed copy, say) fails the
                 // generation without its own stop flag: the signal says what ended it.
-                const bool bStopped = r.m_bStopped || s_bStop.load();
+                const bool bStopped = r.m_bStopped || TablesStopped();
                 // An error that names the type itself is not prefixed with it twice.
                 const auto oType = tables::CanonicalPosType(sType);
                 const bool bNamed = !bStopped && oType && r.m_sError.starts_with(*oType + ": ");
@@ -309,7 +311,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
                 nExit = kExitFailed;
             }
             // A verification the stop cut short is no verdict; one that ran to its end stands.
-            if (s_bStop && !r.m_bOk) return SayTablesStopped("verifying " + sType);
+            if (TablesStopped() && !r.m_bOk) return SayTablesStopped("verifying " + sType);
         }
     }
     return nExit;

@@ -95,10 +95,33 @@ bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblem
     return false;
 }
 
+bool RefusedAsDamaged(const std::string& sFile, std::string_view sCutFlag, std::string_view sWhat,
+                      const std::function<bool()>& fnStop) {
+    // Only a register file is judged here; anything else is refused by the target's own check.
+    std::string sWhy;
+    std::error_code ec;
+    if (!std::filesystem::exists(sFile, ec) || !MayWriteRegisterOver(sFile, sWhy)) return false;
+    std::uint64_t nResults = 0;
+    std::string sDamage;
+    if (!CountRegisterFileResults(sFile, nResults, sDamage, fnStop) || sDamage.empty()) return false;
+    std::cerr << "error: " << sFile << " was left as it was: it is damaged, no load takes it (" << sDamage << ") ("
+              << sCutFlag << " lets the " << sWhat << " replace it)\n";
+    return true;
+}
+
 bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile) {
     if (options.m_sSave.empty()) return true;
     options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
     if (options.m_bCut) AllowCutsAsked(*options.m_pSaveTarget);
+    // Said before the solve, as the other refusals are: the solve's register would only be
+    // thrown away at its end. A stop ends the reading of a large file as it ends any.
+    if (!options.m_bCut) {
+        SetStopActivity("reading " + options.m_sSave);
+        const auto fnStopped = [] { return StopSignalCaught() != 0; };
+        if (RefusedAsDamaged(options.m_sSave, "--register-cut", "save", fnStopped)) return false;
+        if (fnStopped()) EndStopped("solve");
+        SetStopActivity("running solve");
+    }
     return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
 }
 

@@ -5,6 +5,7 @@
 // (--solved-db FOLDER). Messages go to standard error; standard output keeps its lines.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,8 +52,15 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
 // target for the write.
 [[nodiscard]] bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblemFile,
                                          TRegisterFileTarget& target);
-// The same for the register file of --register-save, kept in options.m_pSaveTarget.
+// The same for the register file of --register-save, kept in options.m_pSaveTarget; a register
+// file there that no load takes is refused now too, unless --register-cut asks for its
+// replacement (RefusedAsDamaged).
 [[nodiscard]] bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile);
+// Before the solve whose register would replace sFile: true after the error that sFile was left
+// as it was when it is a register file no load takes (damaged or cut short), which only sCutFlag
+// replaces. fnStop ends the reading of the file (then nothing is said: the save judges it again).
+[[nodiscard]] bool RefusedAsDamaged(const std::string& sFile, std::string_view sCutFlag, std::string_view sWhat,
+                                    const std::function<bool()>& fnStop = {});
 // "error: refused to write the register over FILE: WHY" after the register file was judged again
 // before its write, or changed while it was written.
 void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);

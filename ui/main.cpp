@@ -5,9 +5,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/process_start.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
@@ -16,20 +19,30 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "ui/guarded_application.h"
 #include "ui/main_window.h"
+#include "ui/qt_platform.h"
 #include "ui/stop_signals.h"
 #include "online/lichess_lookup.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/unsaved_recovery.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The first code the process runs, before Qt's libraries start and every static object: a stop
+// signal from here on is caught (it waits for the window, which then quits as at any stop signal)
+// instead of ending the program unserved; one ignored at start stays ignored. Standard
+// descriptors a script closed are pointed at /dev/null before anything opens a file (the handlers'
+// own pipe included), so that no file the program opens takes their numbers.
+void AtProcessStart(int, char**, char**) noexcept {
+    tarnwick::platform::OpenNullOntoClosedStandardDescriptors();
+    (void)tarnwick::ui::InstallStopSignalHandlers();
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*g_fnAtProcessStart)(int, char**, char**) = &AtProcessStart;
+
+int RunWindow(int argc, char** argv) {
     using namespace tarnwick;
-    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said in a
-    // box, instead of ending the window.
-    std::signal(SIGXFSZ, SIG_IGN);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
     // The first instance holds the lock for its whole run; a later one is told it is not alone.
     const platform::TInstanceLock instanceLock("TarnwickSingleInstance");
@@ -86,7 +99,8 @@ int main(int argc, char** argv) {
     // Off unless the options file names the notices server; never holds the window.
     window.StartRemoteNotices();
     // The file is read once the window shows, so that its messages have an owner.
-    const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
+    // The name as the shell gave its bytes, whatever the locale says of them.
+    const std::wstring sFile = argc > 1 ? platform::PathFromBytes(argv[1]) : GetDefaultProblemFilePath();
     const bool bNoFileNamed = argc <= 1;
     QTimer::singleShot(0, &window, [&window, sFile, bNoFileNamed, vStartNotices] {
         ui::ShowHeldNotices(vStartNotices);
@@ -104,4 +118,25 @@ int main(int argc, char** argv) {
     const int nExit = QApplication::exec();
     fnClose();
     return nExit != 0 ? nExit : window.ExitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said in a
+    // box, instead of ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+    tarnwick::ui::TGuardedApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    // Inside the event loop a file-system error is said and the window goes on; one before the
+    // window is up (a working folder removed under the program) ends the start, said as well.
+    try {
+        return RunWindow(argc, argv);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "tarnwick: error: " << tarnwick::platform::FileSystemErrorText(e) << std::endl;
+        // The window that owned the boxes is gone: this one stands alone.
+        tarnwick::platform::SetPrompt(std::make_shared<tarnwick::ui::TQtPrompt>(nullptr));
+        tarnwick::ui::ShowFileSystemError(e);
+        return 1;
+    }
 }

@@ -90,6 +90,7 @@
 #include "ui/model/shown_position_checks.h"
 #include "registers/temporary/temporary_register.h"
 #include "ui/panel_text.h"
+#include "ui/qt_paths.h"
 #include "ui/table_copy_keys.h"
 #include "ui/board/paint_utils.h"
 
@@ -935,7 +936,7 @@ bool TMainWindow::PasteImage(const QImage& image, bool bMirror) {
 }
 
 void TMainWindow::OpenFile(const QString& sPath) {
-    const std::wstring s = sPath.toStdWString();
+    const std::wstring s = WideOfQtPath(sPath);
     OpenProblemFile(&s, false);
     WindowState().ClearHistory();
     RestartHistory();
@@ -1100,7 +1101,7 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
             std::cerr << "tarnwick: unsaved changes kept for the next start in " << kept.string() << std::endl;
         } else if (!sError.empty()) {
             const std::string sFile = OpenCollection().Path().empty() ? std::string("the window")
-                                                                      : platform::WideToUtf8(OpenCollection().Path());
+                                                                      : platform::PathBytes(OpenCollection().Path());
             const std::string sLost = "the unsaved changes of " + sFile + " could not be kept and are lost: " + sError;
             platform::WriteLog("Unsaved changes could not be kept: %s", sLost);
             std::cerr << "tarnwick: " << sLost << std::endl;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "online/problem_links.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "problem/collection.h"
@@ -75,7 +76,7 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
             // the status line no longer says it is gone.
             std::error_code ec;
             const bool bGone = !OpenCollection().Path().empty() &&
-                               !std::filesystem::exists(std::filesystem::path(OpenCollection().Path()), ec);
+                               !std::filesystem::exists(platform::PathOf(OpenCollection().Path()), ec);
             if (SaveCurrentProblem() == TSaveResult::Saved && bGone) model.SetStatusText(L"");
             break;
         }
@@ -214,7 +215,7 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     switch (nId) {
     case kCmdLoadTmpReg: {
         const std::wstring sPath = AskOpenFileName(L"tmpReg");
-        if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));
+        if (!sPath.empty()) model.LoadTempRegisterFile(platform::PathOf(sPath));
         break;
     }
     case kCmdSaveTmpReg: {
@@ -222,7 +223,7 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
         TTmpRegSaveDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted) break;
         const std::wstring sPath = AskSaveFileName(L"tmpReg");
-        if (!sPath.empty()) model.SaveTempRegisterFile(std::filesystem::path(sPath), dialog.SizeMB(), dialog.Compress());
+        if (!sPath.empty()) model.SaveTempRegisterFile(platform::PathOf(sPath), dialog.SizeMB(), dialog.Compress());
         break;
     }
     case kCmdAbout: (new TAboutWindow(this))->show(); break;

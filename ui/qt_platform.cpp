@@ -1,6 +1,7 @@
 #include "ui/qt_platform.h"
 
 #include "ui/dialogs/dialog_fit.h"
+#include "ui/qt_paths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,7 +184,7 @@ std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {
     }
     QFileDialog dialog(m_pOwner);
     dialog.setNameFilters(vFilters);
-    if (!request.m_sStartFolder.empty()) dialog.setDirectory(QString::fromStdWString(request.m_sStartFolder));
+    if (!request.m_sStartFolder.empty()) dialog.setDirectory(QtPathOfWide(request.m_sStartFolder));
     if (request.m_eKind == platform::TFileDialogKind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.m_bFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -194,7 +195,7 @@ std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {
         if (!request.m_bPromptOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdWString();
+    return WideOfQtPath(dialog.selectedFiles().front());
 }
 
 }  // namespace tarnwick::ui

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/process_start.h"
+
 namespace tarnwick::ui {
 namespace {
 
@@ -22,23 +24,32 @@ void OnSignal(int nSignal) {
 
 }  // namespace
 
-TStopSignals::TStopSignals(std::function<void(int)> fnStop, QObject* pParent) : QObject(pParent), m_fnStop(std::move(fnStop)) {
-    if (g_aPipe[0] < 0 && ::pipe2(g_aPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_pNotifier = std::make_unique<QSocketNotifier>(g_aPipe[0], QSocketNotifier::Read);
-    connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] { Read(); });
+bool InstallStopSignalHandlers() noexcept {
+    if (g_aPipe[0] < 0 && ::pipe2(g_aPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     // Interrupted system calls of the other threads go on.
     action.sa_flags = SA_RESTART;
-    for (const int n : kSignals) (void)::sigaction(n, &action, nullptr);
+    for (const int n : kSignals)
+        if (!platform::StopSignalIgnoredAtStart(n)) (void)::sigaction(n, &action, nullptr);
+    return true;
+}
+
+TStopSignals::TStopSignals(std::function<void(int)> fnStop, QObject* pParent) : QObject(pParent), m_fnStop(std::move(fnStop)) {
+    if (!InstallStopSignalHandlers()) return;
+    m_pNotifier = std::make_unique<QSocketNotifier>(g_aPipe[0], QSocketNotifier::Read);
+    connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] { Read(); });
+    // A signal caught before the window existed (the handlers come first thing) is served now.
+    Read();
 }
 
 TStopSignals::~TStopSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int n : kSignals) (void)::sigaction(n, &action, nullptr);
+    for (const int n : kSignals)
+        if (!platform::StopSignalIgnoredAtStart(n)) (void)::sigaction(n, &action, nullptr);
 }
 
 const char* TStopSignals::Name(int nSignal) noexcept {

@@ -58,6 +58,9 @@ inline TChild StartChild(const std::string& sProgram, const std::vector<std::str
         const int fdNull = ::open("/dev/null", O_RDONLY);
         if (fdNull >= 0) ::dup2(fdNull, 0);
         if (::chdir(sWorkDir.c_str()) != 0) ::_exit(126);
+        // The stop signals at their defaults, as a terminal hands them on: the program keeps a
+        // signal ignored at its start (the bench's own background job has SIGINT ignored).
+        for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) (void)::signal(nSignal, SIG_DFL);
         ::execv(vPointers[0], vPointers.data());
         ::_exit(127);
     }

@@ -6,7 +6,6 @@
 #include <bit>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -1922,6 +1921,7 @@ void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request,
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
     root.m_nThreadCount = std::int16_t(std::clamp(request.m_nThreads, 1, 32767));
+    problem.Run().m_nLevelThreadCap = std::max(0, request.m_nLevelThreadCap);
     const TFirstMoveThreadsOutcome run =
         SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     outcome.m_eCompletion = run.m_eCompletion;
@@ -1934,59 +1934,5 @@ void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request,
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }
 }
-
-// ---------------------------------------------------------------------------------------------
-// SIGINT.
-
-namespace {
-std::atomic<TChessProblem*> g_pInterruptProblem{nullptr};
-std::atomic<int> g_nStopSignal{0};
-std::atomic<std::uint64_t> g_nStopSignals{0};
-std::atomic<bool> g_bCatchingStopSignals{false};
-constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void OnInterrupt(int nSignal) {
-    // Only lock-free atomic operations happen here: safe in a signal handler. The first signal
-    // names the stop: a second one (an impatient Ctrl-C after a SIGTERM) does not rename it.
-    int nNone = 0;
-    (void)g_nStopSignal.compare_exchange_strong(nNone, nSignal);
-    g_nStopSignals.fetch_add(1);
-    if (TChessProblem* p = g_pInterruptProblem.load()) p->Run().m_RunControl.RequestStop();
-}
-}  // namespace
-
-TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
-    g_pInterruptProblem.store(&problem);
-    for (int i = 0; i < 3; ++i) {
-        m_aPrevious[i] = std::signal(kStopSignals[i], &OnInterrupt);
-        if (m_aPrevious[i] == SIG_ERR) m_aPrevious[i] = SIG_DFL;
-    }
-    if (g_bCatchingStopSignals.load() && g_nStopSignal.load() != 0) problem.Run().m_RunControl.RequestStop();
-}
-
-TStopOnInterrupt::~TStopOnInterrupt() {
-    for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], m_aPrevious[i]);
-    g_pInterruptProblem.store(nullptr);
-}
-
-void InstallStopSignalHandlers() noexcept {
-    g_bCatchingStopSignals.store(true);
-    for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
-}
-
-void CatchStopSignals() {
-    // Called again by a command after the driver began catching: a signal already caught stays.
-    if (!g_bCatchingStopSignals.exchange(true)) {
-        g_nStopSignal.store(0);
-        g_nStopSignals.store(0);
-    }
-    for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
-    // A long read of an input file (a register, a database) ends on the signal too.
-    platform::SetReadStopHook([] { return g_nStopSignal.load() != 0; });
-}
-
-int StopSignalCaught() noexcept { return g_bCatchingStopSignals.load() ? g_nStopSignal.load() : 0; }
-
-std::uint64_t StopSignalsCaught() noexcept { return g_bCatchingStopSignals.load() ? g_nStopSignals.load() : 0; }
 
 }  // namespace tarnwick

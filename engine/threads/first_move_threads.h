@@ -30,6 +30,7 @@
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/solve.h"
 #include "engine/threads/engine_entry.h"
+#include "engine/threads/stop_signals.h"
 
 namespace tarnwick {
 
@@ -213,35 +214,5 @@ inline std::atomic<bool> PrintDriverProgress{false};
 // Throws what fails before the workers start.
 void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request, TMoveList& solutions,
                            TSolveOutcome& outcome);
-
-// While alive, SIGINT, SIGTERM and SIGHUP ask the problem's run to stop (all threads) instead
-// of ending the process; the previous handlers come back at the end of the scope. One at a
-// time. A stop signal caught before the scope began (CatchStopSignals) stops the run at once.
-class TStopOnInterrupt {
-public:
-    explicit TStopOnInterrupt(TChessProblem& problem) noexcept;
-    TStopOnInterrupt(const TStopOnInterrupt&) = delete;
-    TStopOnInterrupt& operator=(const TStopOnInterrupt&) = delete;
-    ~TStopOnInterrupt();
-
-private:
-    void (*m_aPrevious[3])(int) = {};
-};
-
-// For a driver that runs several problems: from now on, for the rest of the process, SIGINT,
-// SIGTERM and SIGHUP never end the process; they stop the problem of a live TStopOnInterrupt
-// and are remembered, so that the driver ends the whole run and reports it as stopped. A second
-// call keeps a signal caught since the first.
-void CatchStopSignals();
-// The handlers of CatchStopSignals alone, for the first moment of a process: only atomics and
-// the signal calls, so it may run before any static object is constructed. A signal caught from
-// then on stays for CatchStopSignals and StopSignalCaught.
-void InstallStopSignalHandlers() noexcept;
-// The first stop signal caught since CatchStopSignals, 0 when none: it names the stop, whatever
-// came after it.
-[[nodiscard]] int StopSignalCaught() noexcept;
-// How many stop signals were caught since CatchStopSignals: work that begins after a stop (the
-// write of what a stopped solve found) is stopped by a signal that comes after it began.
-[[nodiscard]] std::uint64_t StopSignalsCaught() noexcept;
 
 }  // namespace tarnwick

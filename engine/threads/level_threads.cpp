@@ -219,7 +219,8 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
         n = int(std::min<std::uint64_t>(PhysicalCoreCount.load(), 255));
     } else {
         n = std::min<int>(nMoveCount, std::max<int>(1, td.m_ucThreadBudget));
-        if (pProblem && pProblem->m_nLevelThreads > 1) n = std::min<int>(n, pProblem->m_nLevelThreads);
+        // After a proposal of more threads was taken, a level keeps the width of the run before.
+        if (pProblem && pProblem->Run().m_nLevelThreadCap > 1) n = std::min<int>(n, pProblem->Run().m_nLevelThreadCap);
     }
     n = std::clamp(n, 1, kMaxLevelThreads);
     // Within a run of a thread budget the level takes only places that are free: the spawning

@@ -46,8 +46,8 @@ std::uint64_t GetProcessorCount(bool bLogical, bool bUseCache) {
 }
 
 std::atomic<std::uint64_t> PhysicalCoreCount{GetProcessorCount(false, true)};
-const std::uint64_t PhysicalCoreCountAtStart = GetProcessorCount(false, true);
-const std::uint64_t LogicalProcessorCount = GetProcessorCount(true, true);
+std::atomic<std::uint64_t> PhysicalCoreCountAtStart{GetProcessorCount(false, true)};
+std::atomic<std::uint64_t> LogicalProcessorCount{GetProcessorCount(true, true)};
 const platform::TMemoryStatus StartupMemoryStatus = platform::GetMemoryStatus();
 std::atomic<std::uint64_t> LastProgressRefreshTick{platform::GetTickCount64() - 3600};
 

@@ -19,10 +19,11 @@ namespace tarnwick {
 
 // Start-up globals, filled by static initialisation before the program's entry runs.
 // PhysicalCoreCount may be lowered once by the program's entry (ApplyStartupCoreRule) before
-// the first search; the others do not change.
+// the first search; the others do not change while the program runs (only a test writes them,
+// for the machine it assumes).
 extern std::atomic<std::uint64_t> PhysicalCoreCount;
-extern const std::uint64_t PhysicalCoreCountAtStart;
-extern const std::uint64_t LogicalProcessorCount;
+extern std::atomic<std::uint64_t> PhysicalCoreCountAtStart;
+extern std::atomic<std::uint64_t> LogicalProcessorCount;
 extern const platform::TMemoryStatus StartupMemoryStatus;
 // Throttles the progress texts: a text is due 500 ms after this stamp. Starts 3,600 ms in the
 // past, so the first text is always due.

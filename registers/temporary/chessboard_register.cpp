@@ -66,6 +66,11 @@ void LocalDateTime(std::uint32_t& nDate, std::uint32_t& nTime) {
 // file is then written without a backup and sNote says so.
 bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes,
                          std::string& sError, std::string& sNote) {
+    // A FIFO, a device or a link at the name is the user's: a rename would put a file in its place.
+    if (const std::optional<std::string> osWhy = platform::WhyNotRegularFile(target)) {
+        sError = *osWhy + ": nothing is written over it";
+        return false;
+    }
     const std::string_view sBytes(reinterpret_cast<const char*>(aBytes.data()), aBytes.size());
     std::filesystem::path bak = target;
     bak += ".BAK";
@@ -586,6 +591,19 @@ std::optional<std::filesystem::path> KeepRefusedDatabaseFile(const std::filesyst
     }
     sError = "too many refused copies";
     return std::nullopt;
+}
+
+std::string RefusedDatabaseFileNote(const std::filesystem::path& file, const std::string& sProblem, bool& bWrite) {
+    bWrite = true;
+    if (sProblem.empty()) return {};
+    if (platform::WhyNotRegularFile(file)) {
+        bWrite = false;
+        return file.string() + " was refused (" + sProblem + "): nothing is written over it";
+    }
+    std::string sWhy;
+    const auto kept = KeepRefusedDatabaseFile(file, sWhy);
+    return file.string() + " was refused (" + sProblem + "): it is written anew" +
+           (kept ? ", the refused file kept as " + kept->string() : ", and no copy of it could be kept (" + sWhy + ")");
 }
 
 }  // namespace tarnwick

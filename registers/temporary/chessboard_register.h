@@ -216,6 +216,13 @@ private:
 // "<name>.refused-2", ...) that no routine write replaces; nullopt (sError) when it cannot be made.
 [[nodiscard]] std::optional<std::filesystem::path> KeepRefusedDatabaseFile(const std::filesystem::path& file,
                                                                            std::string& sError);
+// What a write of a database file does with the file there that a read refused (sProblem: why),
+// said as the user reads it: a regular file is first copied (KeepRefusedDatabaseFile) and written
+// anew, "<file> was refused (<why>): it is written anew, the refused file kept as <copy>";
+// anything else at the name (a FIFO, a device, a folder, a link) is never written over, "<file> was
+// refused (<why>): nothing is written over it", and bWrite is cleared. Empty when sProblem is.
+[[nodiscard]] std::string RefusedDatabaseFileNote(const std::filesystem::path& file, const std::string& sProblem,
+                                                  bool& bWrite);
 
 // The database file names of a board: "<T>.<C>.cspdb" and ".cpdb", T the identifier text
 // (6 bits a character) and C the case bits of its letters (5 bits a character), so names stay

@@ -293,14 +293,18 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
 }  // namespace
 
 namespace {
-// The CRC-64 of sp in steps of a few MiB, each told to fnSummed (the bytes summed, of all).
-std::uint64_t Crc64Told(std::span<const std::uint8_t> sp, const TStepProgress& fnSummed) {
-    if (!fnSummed) return Crc64(sp);
+// The CRC-64 of sp in steps of a few MiB (a few milliseconds each), each told to fnSummed (the
+// bytes summed, of all). fnStop, when given, is asked before each step: a file of gigabytes takes
+// seconds, and a stop ends the check (TRegisterFileError, "reading was stopped").
+std::uint64_t Crc64Told(std::span<const std::uint8_t> sp, const TStepProgress& fnSummed,
+                        const std::function<bool()>& fnStop = {}) {
+    if (!fnSummed && !fnStop) return Crc64(sp);
     constexpr std::size_t kStep = std::size_t{4} << 20;
     std::uint64_t nCrc = 0;
     for (std::size_t nAt = 0; nAt < sp.size(); nAt += kStep) {
+        if (fnStop && fnStop()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
         nCrc = Crc64(sp.subspan(nAt, std::min(kStep, sp.size() - nAt)), nCrc);
-        fnSummed(std::min(nAt + kStep, sp.size()), sp.size());
+        if (fnSummed) fnSummed(std::min(nAt + kStep, sp.size()), sp.size());
     }
     return nCrc;
 }
@@ -362,16 +366,24 @@ constexpr std::size_t kCheckedStartBytes = std::size_t{64} << 10;
 // The container's size fields, as the unpacker reads them.
 [[nodiscard]] std::uint32_t Get32(const std::uint8_t* p) noexcept { return tables::LoadLE<std::uint32_t>(p); }
 
+// The bytes a container (at least its four tag bytes) says it unpacks to; 0 when its header is cut.
+[[nodiscard]] std::uint64_t PackedUnpackedBytes(std::span<const std::uint8_t> a) noexcept {
+    const std::size_t nAt = a[3] == '2' ? 12 : 4;
+    return a.size() >= nAt + 4 ? Get32(a.data() + nAt) : 0;
+}
+
+constexpr const char* kPackedDamaged = "the file is cut short or damaged: its packed data does not unpack";
+
 // Whether the start of a record stream (the whole stream when bWhole) reads as a register
-// file does, by the loader's own rules: a checked file's lead and trailer (the records between
-// them are the check's to judge, so a damaged register is still one), or records the loader
-// takes (after an older file's leading record of zeros) up to where the part read ends. A whole
-// stream of no records is a register the loader takes as well (an empty register, packed); the
-// caller refuses an empty plain file.
+// file does: a register's lead (what follows it is the check's to judge, so a register damaged or
+// cut short after its start is still one), or records the loader takes (after an older file's
+// leading record of zeros) up to where the part read ends. A whole stream of no records is a
+// register the loader takes as well (an empty register, packed); the caller refuses an empty
+// plain file.
 bool StreamReadsAsRegister(std::span<const std::uint8_t> a, bool bWhole) {
-    if (bWhole && HasLead(a) && HasTrailer(a)) return true;
-    // A lead without its trailer, or a trailer without its lead, is a file the loader refuses.
-    if (bWhole && (HasLead(a) || HasTrailer(a))) return false;
+    if (HasLead(a)) return true;
+    // A trailer without its lead: the start is not a register's.
+    if (bWhole && HasTrailer(a)) return false;
     std::size_t nPos = HasLeadingZeroRecord(a) ? kTmpRegItemBytes : 0;
     // The loader refuses a record of zeros alone.
     if (nPos != 0 && nPos == a.size()) return false;
@@ -388,6 +400,23 @@ bool StreamReadsAsRegister(std::span<const std::uint8_t> a, bool bWhole) {
         return false;
     }
     return true;
+}
+
+// Whether a packed file starts as a register file written now does: its first block, as far
+// as the bytes given go, unpacks to a register's lead. Whatever is damaged or cut off after that
+// start, the file is a register (one no load takes); a packed file of something else is not.
+bool PackedStartIsARegisters(std::span<const std::uint8_t> aHead) {
+    const std::size_t nBlock = aHead.size() >= 4 && aHead[0] == 'l' ? tables::kChunkedHeaderBytes : 0;
+    const std::size_t nStream = nBlock + tables::kContainerHeaderBytes;
+    if (aHead.size() < nStream || std::memcmp(aHead.data() + nBlock, "LZ4", 3) != 0) return false;
+    std::array<std::uint8_t, kTmpRegItemBytes> aLead{};
+    std::size_t nOut = 0;
+    std::string sError;
+    const bool bExtended = aHead[nBlock + 3] == 'e';
+    return tables::DecodeLZ4StreamStart(aHead.subspan(nStream),
+                                        bExtended ? tables::TLz4Flavour::Extended : tables::TLz4Flavour::Standard,
+                                        aLead, nOut, sError) &&
+           nOut == aLead.size() && HasLead(aLead);
 }
 
 // The same for a packed file, from its first bytes (aHead) and its size: the container's header
@@ -446,12 +475,8 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
     std::vector<std::uint8_t> aHead(static_cast<std::size_t>(std::min<std::uint64_t>(nSize, kCheckedStartBytes)));
     if (!ReadAt(aHead.data(), aHead.size(), 0)) return false;
     const bool bWhole = aHead.size() == nSize;
-    if (aHead.size() >= 4 && IsPackedRegisterTag(aHead.data())) return PackedReadsAsRegister(aHead, nSize);
-    if (!bWhole && HasLead(aHead)) {
-        std::array<std::uint8_t, kTrailerBytes> aTail{};
-        if (!ReadAt(aTail.data(), aTail.size(), nSize - kTrailerBytes)) return false;
-        if (HasTrailer(aTail)) return true;
-    }
+    if (aHead.size() >= 4 && IsPackedRegisterTag(aHead.data()))
+        return PackedReadsAsRegister(aHead, nSize) || PackedStartIsARegisters(aHead);
     return StreamReadsAsRegister(aHead, bWhole);
 }
 
@@ -469,8 +494,15 @@ std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& a
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
-            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, nMaxUnpacked, fnStop))
+            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, nMaxUnpacked, fnStop)) {
+                // A register's own packed file that does not unpack is a register cut short or
+                // damaged, said in the program's words; the unpacker's text stays for what it
+                // refused as too large or could not hold, and for a packed file of something else.
+                if (!fnStop() && sWhy != tables::kUnpackNoMemory && PackedUnpackedBytes(aData) <= nMaxUnpacked &&
+                    PackedStartIsARegisters(aData))
+                    throw TRegisterFileError(kErrorDamaged, kPackedDamaged);
                 throw TRegisterFileError(kErrorUnpacking, sWhy);
+            }
         } catch (const std::bad_alloc&) {
             throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
         }
@@ -493,8 +525,8 @@ std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& a
         std::uint64_t nStored = 0;
         for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
         const auto fnSummed = [&](std::uint64_t nDone, std::uint64_t) { fnChecked(nDone, 2 * aData.size()); };
-        if (Crc64Told(std::span(aData.data(), aData.size() - 8), fnChecked ? TStepProgress(fnSummed) : TStepProgress{}) !=
-            nStored)
+        if (Crc64Told(std::span(aData.data(), aData.size() - 8), fnChecked ? TStepProgress(fnSummed) : TStepProgress{},
+                      fnStop) != nStored)
             throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
         nPos = kTmpRegItemBytes;
         nEnd = aData.size() - kTrailerBytes;

@@ -54,9 +54,9 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 // Whether a register may be written to path: nothing of that name exists yet, or it names a
 // regular file that reads as a register file (through a link too): its first records (for a
 // packed file, the container's header and what the start of its first block unpacks to) as the
-// loader reads them, or a checked file's lead and trailer. Only those parts are read, whatever
-// the file's size; the records of a checked file are not judged, so a damaged register is
-// still one. False with the reason in
+// loader reads them, or the lead a register file written now starts with (packed, what its first
+// bytes unpack to). Only the file's start is read, whatever its size; what follows a lead is not
+// judged, so a register damaged or cut short is still one. False with the reason in
 // sWhy ("it is not a register file", "it is a folder, not a file", ...) for anything else: a
 // file of another kind, an empty one, one that cannot be read, a folder, a pipe, a device, a
 // link to nothing. Asked before a register is written, so that it never replaces another file.

@@ -31,22 +31,6 @@ std::string Contents(const std::filesystem::path& path) {
     return ss.str();
 }
 
-// Any byte string the system gives as a name comes back unchanged, and valid UTF-8 is plain text.
-TEST(FileIo, NamesKeepEveryByte) {
-    const std::string aNames[] = {"plain.cp", "\xC5\xBC\xC3\xB3\xC5\x82w.cp", "latin\xE9.cp", "\xFF\xFE", "cut\xC5",
-                                  "\xED\xA0\x80surrogate", std::string("a\x80z")};
-    for (const std::string& s : aNames) EXPECT_EQ(PathBytes(PathFromBytes(s)), s);
-    EXPECT_EQ(PathFromBytes("\xC5\xBC.cp"), L"\u017c.cp");
-    EXPECT_EQ(PathFromBytes("a\xE9").size(), 2u);
-
-    test::TTempDir dir;
-    const std::wstring sName = PathFromBytes((dir / "bad\xE9name.cp").string());
-    test::WriteFile(PathOf(sName), "text");
-    std::string sText, sError;
-    EXPECT_TRUE(ReadWholeFile(PathOf(sName), sText, sError)) << sError;
-    EXPECT_EQ(sText, "text");
-}
-
 TEST(FileIo, ReadingStopsAtTheLimits) {
     test::TTempDir dir;
     TReadLimits limits;

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/fen.h"
 #include "platform/system_info.h"
+#include "tests/support/assumed_processors.h"
 
 namespace tarnwick {
 namespace {
@@ -121,9 +123,13 @@ TEST(ChessProblem, PrepareForSolvingThreadCounts) {
     p.PrepareForSolving(0);
     EXPECT_EQ(p.m_nThreads, 4);
     EXPECT_EQ(p.m_nLevelThreads, 4);
+    // Every processor: half the logical count, at least one thread, at most 255.
     ov.m_nThreads = std::numeric_limits<std::int64_t>::max();
-    p.PrepareForSolving(0);
-    EXPECT_EQ(p.m_nThreads, std::max<std::uint32_t>(1, std::min<std::uint32_t>(platform::GetLogicalProcessorCount() / 2, 255)));
+    for (const auto& [nLogical, nThreads] : {std::pair{16u, 8}, std::pair{1u, 1}, std::pair{3u, 1}, std::pair{1024u, 255}}) {
+        const test::TAssumedProcessors machine(nLogical, nLogical);
+        p.PrepareForSolving(0);
+        EXPECT_EQ(p.m_nThreads, nThreads) << nLogical << " logical processors";
+    }
     // AllSolutions turns mode 1 into 2 and 5 into 6.
     p.Run().m_pRunOverride = nullptr;
     p.m_nOptions = OPT_ALLSOLUTIONS;

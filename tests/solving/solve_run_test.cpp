@@ -696,7 +696,8 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
 
 // The engine asks for another thread count before it searches: the time the user takes to answer
 // is in neither the panel's clock (which stands while the question is open) nor the result's. Taken, the run's time is both searches';
-// declined, the run starts afresh and its time is the second search's alone.
+// declined, the run starts afresh and its time is the second search's alone. Taken, the second
+// search's levels keep the width the run had before (its two threads).
 TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh) {
     using namespace std::chrono_literals;
     const struct {
@@ -711,7 +712,7 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
         ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError));
         TSolveRun run;
         std::atomic<int> nCalls{0};
-        std::atomic<int> nThreadsAgain{0};
+        std::atomic<int> nThreadsAgain{0}, nLevelCapAgain{-1};
         double fClockAtSecond = -1.0;
         run.m_fnEngine = [&](TChessProblem&, const TSolveRequest& req) {
             TSolveOutcome o;
@@ -723,6 +724,7 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
             } else {
                 EXPECT_FALSE(req.m_bAllowThreadProposal);
                 nThreadsAgain = req.m_nThreads;
+                nLevelCapAgain = req.m_nLevelThreadCap;
                 fClockAtSecond = run.Snapshot().m_fSeconds;
                 std::this_thread::sleep_for(200ms);
                 o.m_vKeys = {MakeMove(40, 41)};
@@ -742,6 +744,7 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
         run.Join();
         ASSERT_EQ(nCalls.load(), 2);
         EXPECT_EQ(nThreadsAgain.load(), row.m_bAccept ? 4 : 2);
+        EXPECT_EQ(nLevelCapAgain.load(), row.m_bAccept ? 2 : 0);
         const TSolveOutcome o = run.Outcome();
         EXPECT_EQ(o.m_vKeys.size(), 1u);
         EXPECT_GE(o.m_fSeconds, row.m_fLeast) << "accept " << row.m_bAccept;

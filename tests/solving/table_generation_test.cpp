@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/system_info.h"
@@ -14,12 +15,16 @@
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/support/assumed_processors.h"
 
 namespace tarnwick {
 namespace {
 
 TEST(TableGeneration, WorkersArePhysicalCoresAtMostSixtyFour) {
-    EXPECT_EQ(TableGeneratorThreads(0), std::min<std::uint32_t>(64, std::max<std::uint32_t>(1, platform::GetPhysicalCoreCount())));
+    for (const auto& [nCores, nWorkers] : {std::pair{1u, 1u}, std::pair{6u, 6u}, std::pair{64u, 64u}, std::pair{100u, 64u}}) {
+        const test::TAssumedProcessors machine(2 * nCores, nCores);
+        EXPECT_EQ(TableGeneratorThreads(0), nWorkers) << nCores << " cores";
+    }
     EXPECT_EQ(TableGeneratorThreads(3), 3u);
     EXPECT_EQ(TableGeneratorThreads(100000), kMostGeneratorThreads);
 }

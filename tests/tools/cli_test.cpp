@@ -86,6 +86,9 @@ protected:
             if (fdOut < 0 || fdErr < 0) ::_exit(126);
             ::dup2(fdOut, 1);
             ::dup2(fdErr, 2);
+            // The stop signals at their defaults, as a terminal hands them on: the program keeps
+            // a signal ignored at its start (a test run as a background job has SIGINT ignored).
+            for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) (void)::signal(nSignal, SIG_DFL);
             ::execv(vArgv[0], vArgv.data());
             ::_exit(127);
         }

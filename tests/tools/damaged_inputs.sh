@@ -59,16 +59,16 @@ run 1 --options fifo.ini solve --fen "$fen" --mate 5 --quiet
 grep -q "fifo.ini.*pipe (FIFO)" err || fail "--options: the FIFO not named"
 run 1 solve fifo.cp
 grep -q 'fifo.cp' err || grep -q 'fifo.cp' out || fail "solve FILE.cp: the FIFO not named"
-# The database file of the position as a FIFO (replaced by a file), then as a folder (cannot be
-# replaced): named each time, and the problem still solved.
+# The database file of the position as a FIFO, then as a folder: never written over (the record
+# fails with why), and the problem still solved.
 run 0 solve --fen "$fen" --mate 5 --quiet --solved-db db
 name=$(ls db | sed -n 's/\.cspdb$//p')
 [ -n "$name" ] || fail "no database file"
 rm "db/$name.cspdb" && mkfifo "db/$name.cspdb"
-run 0 solve --fen "$fen" --mate 5 --quiet --solved-db db
-grep -q "$name.cspdb was refused (it is a pipe (FIFO), not a regular file): it is written anew$" err ||
+run 1 solve --fen "$fen" --mate 5 --quiet --solved-db db
+grep -q "$name.cspdb was refused (it is a pipe (FIFO), not a regular file): nothing is written over it$" err ||
     fail "--solved-db: the FIFO not named"
-[ -f "db/$name.cspdb" ] || fail "--solved-db: the FIFO not replaced by a file"
+[ -p "db/$name.cspdb" ] || fail "--solved-db: the FIFO was replaced"
 grep -qx 'keys: c6c7' out || fail "--solved-db FIFO: not solved"
 rm "db/$name.cspdb" && mkdir "db/$name.cspdb"
 run 1 solve --fen "$fen" --mate 5 --quiet --solved-db db

@@ -12,7 +12,9 @@ trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/signal_waits.sh"
 cd "$tmp" || exit 1
 for delay in 2 3 1.5 4 1 5 0.7 6; do
-    "$cli" solve --fen "$fen" --mate 5 --defence --all --tables off >"$tmp/out" 2>"$tmp/err" &
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
+    env --default-signal=HUP,INT,TERM "$cli" solve --fen "$fen" --mate 5 --defence --all --tables off >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     await_handler "$pid" INT "no handler for SIGINT after 10 s"
     sleep "$delay"

@@ -18,10 +18,12 @@ while [ "$i" -lt "$runs" ]; do
     rm -f "$tmp/out" "$tmp/err"
     # The announcement is flushed as it is printed (no preloaded stdbuf: it would displace a
     # sanitizer's runtime).
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
     if [ "$mode" = defence ]; then
-        "$cli" solve --fen "$black" --mate 8 --defence >"$tmp/out" 2>"$tmp/err" &
+        env --default-signal=HUP,INT,TERM "$cli" solve --fen "$black" --mate 8 --defence >"$tmp/out" 2>"$tmp/err" &
     else
-        "$cli" solve --fen "$fen" --mate 12 --threads "$threads" >"$tmp/out" 2>"$tmp/err" &
+        env --default-signal=HUP,INT,TERM "$cli" solve --fen "$fen" --mate 12 --threads "$threads" >"$tmp/out" 2>"$tmp/err" &
     fi
     pid=$!
     waited=0

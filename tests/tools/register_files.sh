@@ -96,22 +96,27 @@ grep -q "clean-up" err && fail "the short save blamed the clean-up"
 # One register, one file: with a problem file the problem is named.
 printf 'x\n' >p.cp
 expect 2 solve p.cp --register-save x.tmpReg
-# A register file no load takes (one bit changed under its check) is left byte for byte by a
-# solve's save and by a copy, with an error that names it; the cut option replaces it, saying so.
+# A register file no load takes (one bit changed under its check, or cut to two thirds) is left
+# byte for byte by a solve's save and by a copy, with an error that names it, said before the
+# solve; the cut option replaces it, saying so.
 cp first.tmpReg damaged.tmpReg
 size=$(wc -c <damaged.tmpReg)
 printf '\001' | dd of=damaged.tmpReg bs=1 seek=$((size - 30)) conv=notrunc 2>/dev/null
-cp damaged.tmpReg damaged.orig
+head -c $((size * 2 / 3)) first.tmpReg >short.tmpReg
 expect 0 register load first.tmpReg
-"$cli" register load damaged.tmpReg >/dev/null 2>&1 && fail "the damaged file loads"
-for args in "solve --fen $fen --mate 5 --register-save damaged.tmpReg" "register save damaged.tmpReg --from first.tmpReg"; do
-    # shellcheck disable=SC2086
-    set -- $args
-    if [ "$1" = solve ]; then expect 1 solve --fen "$fen" --mate 5 --register-save damaged.tmpReg
-    else expect 1 "$@"; fi
-    cmp -s damaged.tmpReg damaged.orig || fail "the damaged file was replaced: $args"
-    grep -q '^error: damaged.tmpReg was left as it was: it is damaged, no load takes it (.*) (--.*cut lets the .* replace it)$' err ||
-        fail "the damaged file's refusal is not said: $args"
+for file in damaged.tmpReg short.tmpReg; do
+    cp "$file" damaged.orig
+    "$cli" register load "$file" >/dev/null 2>&1 && fail "the damaged file $file loads"
+    for args in "solve --fen $fen --mate 5 --register-save $file" "register save $file --from first.tmpReg"; do
+        # shellcheck disable=SC2086
+        set -- $args
+        if [ "$1" = solve ]; then expect 1 solve --fen "$fen" --mate 5 --register-save "$file"
+        else expect 1 "$@"; fi
+        cmp -s "$file" damaged.orig || fail "the damaged file was replaced: $args"
+        grep -q "^error: $file was left as it was: it is damaged, no load takes it (.*) (--.*cut lets the .* replace it)\$" err ||
+            fail "the damaged file's refusal is not said: $args"
+        [ "$1" = solve ] && [ -s out ] && fail "the refusal came after the solve: $args"
+    done
 done
 expect 0 solve --fen "$fen" --mate 5 --register-save damaged.tmpReg --register-cut
 grep -q '^register: damaged.tmpReg was damaged (.*): replaced, nothing of it kept (--register-cut)$' err ||

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A stop signal while the process starts, before main (its static objects being built): each
-# command stops at once and says so, exit 1, never ends by the signal with nothing printed (as it
+# command stops at once and says so, exit 1 (the tables and a listing too, and a command whose
+# settings were being read), never ends by the signal with nothing printed (as it
 # did while the handlers came only with the command). A solve stopped before its first pass names
 # no heuristics: the detection the stop cut short chose none the run searched under (it once
 # printed the part it had found). The signal comes from a preloaded library, at the program's
@@ -40,4 +41,25 @@ early 15 terminated '^stopped \(terminated\) while reading one.cp$' solve one.cp
 early 1 hangup '^stopped \(hangup\) while reading one.cp$' read one.cp
 early 2 interrupted '^stopped \(interrupted\) while reading one.cp$' regress one.cp
 early 15 terminated '^stopped \(terminated\) while counting perft 7$' perft "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 7
+
+# The tables take the process's one stop: a generation, its continuation and a check, each stopped
+# before its work (they once ran to their end, tens of seconds, and said "made" or "verified", exit
+# 0; a continuation said "stopped (signal)"), and a listing, which a stop before it is no listing.
+early 2 interrupted '^stopped \(interrupted\) while generating Qr$' tables generate Qr --threads 2
+early 15 terminated '^stopped \(terminated\) while generating Qr$' tables generate Qr --threads 2 --resume
+"$cli" tables generate R --threads 2 >/dev/null 2>&1 || { echo "tables generate R failed"; exit 1; }
+early 1 hangup '^stopped \(hangup\) while verifying R$' tables verify R --threads 2
+early 2 interrupted '^stopped \(interrupted\) while listing the tables$' tables list
+
+# A stop while the settings are read (here before: their read is never cut, the keys after a cut
+# would act as their defaults) ends the command as stopped, said once: no word of settings that
+# could not be read, no listing of folders other than the user's.
+mkdir extra
+printf '[chess]\nPrecalcPath=%s/extra\n' "$tmp" >options.ini
+for command in "tables list" "solve one.cp" "tables generate Qr --threads 2"; do
+    # shellcheck disable=SC2086
+    early 15 terminated '^stopped \(terminated\) while reading .*options\.ini$' $command
+    [ "$(wc -l <out)" -eq 1 ] || { echo "$command, stopped while its settings were read, said more:"; cat out; exit 1; }
+    if grep -q 'cannot be read\|defaults' err; then echo "$command: a stop said as unreadable settings:"; cat err; exit 1; fi
+done
 echo "signals at the start stopped every command"

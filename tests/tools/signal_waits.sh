@@ -13,9 +13,10 @@ big_register() {
 # await_handler PID SIGNAL MESSAGE: waits until PID catches SIGNAL (INT or TERM); a loaded machine
 # may not have set the handlers a second after the start, and a signal before that would end the
 # process unserved, which is not what the tests test. 10 seconds, then MESSAGE ends the test.
-# A child not yet past its exec is still this shell, which catches SIGINT itself: its handlers
-# are not the program's, and the program then starts with SIGINT ignored (a background job), so
-# a signal sent on the shell's word would be lost. The wait is for the program's own image.
+# A child not yet past its exec is still this shell (or env), whose handlers are not the
+# program's, so a signal sent on its word would be lost. The wait is for the program's own image.
+# The tests start the program with the stop signals at their defaults (env --default-signal): a
+# script's background job starts with SIGINT ignored, and the program keeps it ignored.
 await_handler() {
     case $2 in TERM) bit=16384 ;; *) bit=2 ;; esac
     tries=0

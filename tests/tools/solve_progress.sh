@@ -22,7 +22,9 @@ full='^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searchi
 run_long() {
     want="$1" tenths="$2"; shift 2
     rm -f "$tmp/out" "$tmp/err"
-    "$cli" solve --fen "$long" --mate 12 "$@" >"$tmp/out" 2>"$tmp/err" &
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
+    env --default-signal=HUP,INT,TERM "$cli" solve --fen "$long" --mate 12 "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     waited=0
     until grep -q '^problem:' "$tmp/out" 2>/dev/null; do

@@ -15,7 +15,9 @@ now() { date +%s%N; }
 . "$(dirname "$0")/signal_waits.sh"
 for command in solve regress; do
     rm -f "$tmp/out" "$tmp/err"
-    "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
+    env --default-signal=HUP,INT,TERM "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     # The first problem's line: the read is over (a loaded machine may take a minute to get there).
     waited=0
@@ -60,7 +62,7 @@ caught() {
 for command in solve regress; do
     for delay in 0.05 0.5 1; do
         rm -f "$tmp/out" "$tmp/err"
-        "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
+        env --default-signal=HUP,INT,TERM "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
         pid=$!
         waited=0
         until caught "$pid"; do

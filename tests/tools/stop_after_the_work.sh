@@ -28,7 +28,9 @@ late() {
     rm -f "$tmp/out" "$tmp/err"
     # stdbuf preloads its library ahead of a sanitizer build's runtime, which that runtime refuses
     # unless told the order is known.
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -oL "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" env --default-signal=HUP,INT,TERM stdbuf -oL "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     waited=0
     until grep -Eq "$last" "$tmp/out" 2>/dev/null; do

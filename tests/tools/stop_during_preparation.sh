@@ -11,10 +11,12 @@ tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/signal_waits.sh"
 cd "$tmp" || exit 1
+# The signals as a terminal hands them on: a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start.
 if [ "$mode" = defence ]; then
-    "$cli" solve --fen "nR1n4/1r3P1P/3b1K2/4pP2/6p1/1q6/3B1k2/1r6 b - - 0 1" --mate 12 --defence >out 2>err &
+    env --default-signal=HUP,INT,TERM "$cli" solve --fen "nR1n4/1r3P1P/3b1K2/4pP2/6p1/1q6/3B1k2/1r6 b - - 0 1" --mate 12 --defence >out 2>err &
 else
-    "$cli" solve --fen "nR1n4/1r3P1P/3b1K2/4pP2/6p1/1q6/3B1k2/1r6 w - e6 0 1" --mate 12 --threads "$mode" >out 2>err &
+    env --default-signal=HUP,INT,TERM "$cli" solve --fen "nR1n4/1r3P1P/3b1K2/4pP2/6p1/1q6/3B1k2/1r6 w - e6 0 1" --mate 12 --threads "$mode" >out 2>err &
 fi
 pid=$!
 await_handler "$pid" INT "the solve never caught SIGINT"

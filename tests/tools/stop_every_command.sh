@@ -17,7 +17,9 @@ stopped() {
     signal="$1" activity="$2"
     shift 2
     rm -f "$tmp/out" "$tmp/err"
-    "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
+    # The signals as a terminal hands them on: a script's background job starts with SIGINT
+    # ignored, and the program keeps a signal ignored at its start.
+    env --default-signal=HUP,INT,TERM "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     case $signal in TERM) reason=terminated ;; HUP) reason=hangup ;; *) reason=interrupted ;; esac
     await_handler "$pid" "$signal" "$*: no handler for SIG$signal after 10 s"

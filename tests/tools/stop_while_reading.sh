@@ -14,7 +14,9 @@ awk 'BEGIN { print "UTF-8"; for (i = 1; i <= 2000000; ++i) printf "%d #1 { FEN: 
 for command in solve regress read links; do
     for signal in TERM INT; do
         rm -f "$tmp/out" "$tmp/err"
-        "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
+        # The signals as a terminal hands them on: a script's background job starts with SIGINT
+        # ignored, and the program keeps a signal ignored at its start.
+        env --default-signal=HUP,INT,TERM "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
         pid=$!
         await_handler "$pid" "$signal" "$command: no handler for SIG$signal after 10 s"
         sleep 0.5

@@ -12,7 +12,9 @@ fail() { echo "$1"; echo "--- stdout"; cat out 2>/dev/null; echo "--- stderr"; c
 
 # Nn: a table of 2.6 MB made in about a second; its copy is packed and checked for about a tenth of
 # a second after the table's manifest is written.
-"$cli" tables generate Nn --threads 4 >out 2>err &
+# The signals as a terminal hands them on: a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start.
+env --default-signal=HUP,INT,TERM "$cli" tables generate Nn --threads 4 >out 2>err &
 pid=$!
 sent=0
 while kill -0 "$pid" 2>/dev/null; do

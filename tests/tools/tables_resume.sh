@@ -10,7 +10,9 @@ cd "$tmp" || exit 1
 fail() { echo "$1"; echo "--- stdout"; cat out 2>/dev/null; echo "--- stderr"; cat err 2>/dev/null; exit 1; }
 
 "$cli" tables generate Q r --threads 2 >out 2>err || fail "successors"
-"$cli" tables generate Qr --threads 4 >out 2>err &
+# The signals as a terminal hands them on: a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start.
+env --default-signal=HUP,INT,TERM "$cli" tables generate Qr --threads 4 >out 2>err &
 pid=$!
 # Stop once the third level is under way (levels 1 and 2 saved); the progress line comes once a
 # second at most, so wait for it rather than for a time.

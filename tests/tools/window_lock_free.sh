@@ -10,7 +10,9 @@ mkdir "$tmp/run"
 export XDG_RUNTIME_DIR="$tmp/run"
 lock="$tmp/run/TarnwickSingleInstance-$(id -u).lock"
 # The start position has no mate in 12: the solve runs until it is stopped.
-"$cli" solve --fen "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" --mate 12 --threads 1 \
+# The signals as a terminal hands them on: a script's background job starts with SIGINT
+# ignored, and the program keeps a signal ignored at its start.
+env --default-signal=HUP,INT,TERM "$cli" solve --fen "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" --mate 12 --threads 1 \
     >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 waited=0

@@ -1,7 +1,7 @@
 // Escape pressed on each long work of the window as a user presses it: on an X server (the CI runs
 // this under openbox) through the display, to the window the window manager gave the keyboard;
 // offscreen (the suite) to the window the application gives it. The work stops as its Stop stops
-// it and says so in the same words: "stopped" (or the work's own "Cancelled"), never a failure or
+// it and says so in the same words: "stopped" (or a check's own "Cancelled"), never a failure or
 // a damaged file, and no file is left half-written. The window's own boxes stand meanwhile,
 // answered as a user answers them.
 #include <QApplication>
@@ -303,9 +303,9 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes_data() {
     Row("heuristics question of a solve", TWork::HeuristicsQuestion, TMoment::AtOnce, "^Search stopped");
     Row("regression at once", TWork::Regression, TMoment::AtOnce, "^Regression test stopped: ");
     Row("regression running", TWork::Regression, TMoment::Running, "^Regression test stopped: ");
-    Row("table generation at once", TWork::TableGeneration, TMoment::AtOnce, "^Cancelled$");
-    Row("table generation running", TWork::TableGeneration, TMoment::Running, "^Cancelled$");
-    Row("table generation paused", TWork::TableGeneration, TMoment::Paused, "^Cancelled$");
+    Row("table generation at once", TWork::TableGeneration, TMoment::AtOnce, "^Generation of precalculated data stopped$");
+    Row("table generation running", TWork::TableGeneration, TMoment::Running, "^Generation of precalculated data stopped$");
+    Row("table generation paused", TWork::TableGeneration, TMoment::Paused, "^Generation of precalculated data stopped$");
     Row("table check at once", TWork::TableCheck, TMoment::AtOnce, "^Check failed because of the following reason:\nCancelled by user$");
     Row("table check running", TWork::TableCheck, TMoment::Running, "^Check failed because of the following reason:\nCancelled by user$");
     Row("check of every table", TWork::EveryTableCheck, TMoment::Running, "^Cancelled$");

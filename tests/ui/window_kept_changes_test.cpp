@@ -53,6 +53,7 @@ private slots:
     void ProblemsAppendedWhileTheirQuestionIsOpenAreKept();
     void AnOfferThatOpensAnotherFileThanTheOneNamedSaysSo();
     void TheWindowsOwnProblemOfNoFileIsOfferedAsSuch();
+    void AChangedProblemDoesNotReplaceTheOneThatNowHasItsNumber();
 
 private:
     // SIGTERM as a logout sends it, through the window's own handler: the window closes.
@@ -338,6 +339,51 @@ void TWindowKeptChangesTest::TheWindowsOwnProblemOfNoFileIsOfferedAsSuch() {
                                                          L"changes, kept when a stop signal closed the program, is open "
                                                          L"again: a save asks for a file name"),
              platform::WideToUtf8(m_pWindow->Model().StatusText()).c_str());
+}
+
+// Problem 3 changed in the window (its bishop taken off), SIGTERM; another program then deletes
+// problem 3 and renumbers 4 as 3. At the next start the kept change does not go onto the problem
+// that now has its number: the question names both, Yes keeps both (the kept one a new problem),
+// and Ctrl+S (Yes to its question about the file changed since) writes the other program's
+// problem 3 whole beside it.
+void TWindowKeptChangesTest::AChangedProblemDoesNotReplaceTheOneThatNowHasItsNumber() {
+    QVERIFY(m_pWindow->Model().GoToProblem(3, true, true));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QTest::mouseClick(&m_pWindow->View(), Qt::RightButton, {}, SquarePoint("h8"));
+    QCOMPARE(int(m_pWindow->Model().Problem()->GetPosition()->m_board[Sq("h8")]), 0);
+    EndBySignal();
+
+    QByteArray sFile = SampleBytes();
+    const qsizetype nThird = sFile.indexOf("\n3 #2"), nFourth = sFile.indexOf("\n4 #2");
+    QVERIFY(nThird > 0 && nFourth > nThird);
+    sFile.remove(nThird, nFourth - nThird);
+    sFile.replace(sFile.indexOf("\n4 #2"), 5, "\n3 #2");
+    QVERIFY(WriteBytes(Dir() / "sample.cp", sFile));
+
+    (void)RevertCurrentProblem();   // a new process knows nothing of the change but the set
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    (void)m_pWindow->OpenAtStart(platform::Utf8ToWide((Dir() / "sample.cp").string()), true);
+    const std::wstring sAsked = LastPrompt().m_sText;
+    QVERIFY2(sAsked.starts_with(L"Problem 3 (#2 cp24: quiet queen move) of file\n") &&
+                 sAsked.find(L"The file's problem 3 is now #2 pr14: en passant in the solution.") != std::wstring::npos,
+             platform::WideToUtf8(sAsked).c_str());
+    const TChessProblem* p = m_pWindow->Model().Problem();
+    QVERIFY(p != nullptr);
+    QVERIFY2(p->m_nId > 3 && WindowState().m_bCurrentIsNew, "the kept change did not come back as a new problem");
+    QCOMPARE(OpenCollection().Find(3)->m_sDescription, std::wstring(L"pr14: en passant in the solution"));
+    QVERIFY(IsCurrentProblemModified());
+
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(LastPrompt().m_sText.find(L"has changed since the window's unsaved changes were kept") != std::wstring::npos,
+             platform::WideToUtf8(LastPrompt().m_sText).c_str());
+    const QByteArray sSaved = SampleBytes();
+    QVERIFY(sSaved.contains("\n3 #2\n{\n\tDescription: pr14: en passant in the solution\n\tFEN: 5r2/2P1p3/1K1k2N1/"));
+    QVERIFY(sSaved.contains("Description: cp24: quiet queen move\n\tFEN: 8/8/8/8/8/p1K3Q1/5P2/1k6\n"));
+    QVERIFY(!IsCollectionUnsaved());
 }
 
 QTEST_MAIN(TWindowKeptChangesTest)

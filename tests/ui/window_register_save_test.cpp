@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -174,44 +175,56 @@ void TWindowRegisterSaveTest::ASaveKeepsTheResultsOfTheFileItReplaces() {
     QCOMPARE(stats.m_nSubNoMate, std::uint64_t(32 * 32));
 }
 
-// A register file with one bit changed under its check: after the overwrite the window asks
-// whether to replace the damaged file (Enter keeps it); No keeps every byte and says why, Yes
-// replaces it and says nothing of it was kept.
+// A register file no load takes: one bit changed under its check, a packed one with a byte of its
+// packed data changed or cut to two thirds. After the overwrite the window asks whether to
+// replace the damaged file (Enter keeps it); No keeps every byte and says why, Yes replaces it
+// and says nothing of it was kept.
 void TWindowRegisterSaveTest::ADamagedFileIsReplacedOnlyWhenTheUserSaysSo() {
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
     FillRegister(Register(), 1000);
     const fs::path file = Dir() / "damaged.tmpReg";
     TAggregatedTemporaryChessboardRegister other;
     FillRegister(other, 500);
-    QCOMPARE(SaveTempRegisterToFile(other, 3, file, false, true, 10), std::uint8_t(1));
-    {
-        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
-        io.seekg(-30, std::ios::end);
-        const char c = static_cast<char>(io.get() ^ 0x01);
-        io.seekp(-30, std::ios::end);
-        io.put(c);
+    struct TDamage {
+        const char* m_szName;
+        bool m_bPacked;
+        std::function<void(QByteArray&)> m_fnDamage;
+    };
+    const TDamage aDamages[] = {
+        {"a bit under the check", false, [](QByteArray& a) { a[a.size() - 30] = char(a[a.size() - 30] ^ 0x01); }},
+        {"packed, byte 200 flipped", true, [](QByteArray& a) { a[200] = char(a[200] ^ 0x01); }},
+        {"packed, cut to two thirds", true, [](QByteArray& a) { a.truncate(2 * a.size() / 3); }},
+    };
+    for (const TDamage& d : aDamages) {
+        QCOMPARE(SaveTempRegisterToFile(other, 3, file, d.m_bPacked, true, 10), std::uint8_t(1));
+        QByteArray sDamaged = FileBytes(file);
+        QVERIFY(sDamaged.size() > 300);
+        d.m_fnDamage(sDamaged);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(sDamaged.constData(), sDamaged.size());
+        }
+        QCOMPARE(ResultsIn(file), std::uint64_t(0));
+        TWindowModel& model = m_pWindow->Model();
+        const std::string sQuestion = "The file " + file.string() + " is damaged: no load takes any of its results (";
+        m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
+        std::size_t nBefore = Prompts();
+        QVERIFY2(!model.SaveTempRegisterFile(file, 10, false), d.m_szName);
+        QVERIFY2(Prompts() == nBefore + 3, d.m_szName);  // the overwrite, the damage, the message
+        const std::string sAsked = platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText);
+        QVERIFY2(sAsked.starts_with(sQuestion), (std::string(d.m_szName) + ": " + sAsked).c_str());
+        QVERIFY(m_pPrompt->History()[nBefore + 1].m_bSafeDefault);
+        QVERIFY2(FileBytes(file) == sDamaged, d.m_szName);
+        QVERIFY2(LastText().starts_with("The register was not written to " + file.string() + ": it is damaged, "),
+                 (std::string(d.m_szName) + ": " + LastText()).c_str());
+        m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
+        nBefore = Prompts();
+        QVERIFY2(model.SaveTempRegisterFile(file, 10, false), d.m_szName);
+        QVERIFY2(Prompts() == nBefore + 3, d.m_szName);
+        QVERIFY2(LastText().find("\nThe replaced file was damaged: none of its results were kept.") != std::string::npos,
+                 (std::string(d.m_szName) + ": " + LastText()).c_str());
+        QCOMPARE(ResultsIn(file), std::uint64_t(1000));
     }
-    const QByteArray sDamaged = FileBytes(file);
-    QCOMPARE(ResultsIn(file), std::uint64_t(0));
-    TWindowModel& model = m_pWindow->Model();
-    const std::string sQuestion = "The file " + file.string() + " is damaged: no load takes any of its results (";
-    m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
-    std::size_t nBefore = Prompts();
-    QVERIFY(!model.SaveTempRegisterFile(file, 10, false));
-    QCOMPARE(Prompts(), nBefore + 3);  // the overwrite, the damage, the message
-    const std::string sAsked = platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText);
-    QVERIFY2(sAsked.starts_with(sQuestion), sAsked.c_str());
-    QVERIFY(m_pPrompt->History()[nBefore + 1].m_bSafeDefault);
-    QCOMPARE(FileBytes(file), sDamaged);
-    QVERIFY2(LastText().starts_with("The register was not written to " + file.string() + ": it is damaged, "),
-             LastText().c_str());
-    m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
-    nBefore = Prompts();
-    QVERIFY(model.SaveTempRegisterFile(file, 10, false));
-    QCOMPARE(Prompts(), nBefore + 3);
-    QVERIFY2(LastText().find("\nThe replaced file was damaged: none of its results were kept.") != std::string::npos,
-             LastText().c_str());
-    QCOMPARE(ResultsIn(file), std::uint64_t(1000));
 }
 
 // A register file saved packed under a larger memory limit than the window's register has now:

@@ -6,6 +6,8 @@
 #include "platform/file_io.h"
 #include "platform/file_write.h"
 #include "platform/ini_file.h"
+#include "platform/own_writes.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -41,7 +43,7 @@ bool RenameWithRetry(const std::filesystem::path& from, const std::filesystem::p
 }
 
 std::wstring ThisProgramFile() {
-    return platform::GetProcessModuleName(platform::GetCurrentProcessId()).wstring();
+    return platform::PathWide(platform::GetProcessModuleName(platform::GetCurrentProcessId()));
 }
 
 }  // namespace
@@ -50,28 +52,39 @@ TAutoSavePaths AutoSavePathsIn(const std::filesystem::path& baseFolder) {
     return TAutoSavePaths{baseFolder / "SavedTmpRegisterData"};
 }
 
-TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem) {
+TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem, const TAutoSaveRequest& request) {
     TAutoSaveModes m;
-    if (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) m.m_nHybridBruteForce = std::max<int>(1, problem.m_nBruteForceState);
-    m.m_bBruteForce = m.m_nHybridBruteForce != 0 || (problem.m_nOptions & OPT_BRUTEFORCE) != 0;
-    m.m_bAllSolutions = (problem.m_nOptions & OPT_BRUTEFORCE) != 0 || m.m_nHybridBruteForce > 1 ||
-                        (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    // The hybrid run's phase is the problem's state while it runs (2: the phase for every key).
+    if (request.m_eBrute == TBruteForceMode::Hybrid) m.m_nHybridBruteForce = std::max<int>(1, problem.m_nBruteForceState);
+    m.m_bBruteForce = request.m_eBrute != TBruteForceMode::Off;
+    m.m_bAllSolutions = request.m_eBrute == TBruteForceMode::BruteForce || m.m_nHybridBruteForce > 1 ||
+                        request.m_bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
     return m;
 }
 
-std::string AutoSaveProblemText(const TChessProblem& problem) {
+TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem) {
+    return AutoSaveModesOf(problem, TAutoSaveRequest{BruteForceModeFor(problem, TBruteForceMode::Off), false});
+}
+
+std::string AutoSaveProblemText(const TChessProblem& problem, const TAutoSaveModes& modes) {
     const TChessboard& root = *problem.GetPosition();
     const int nMoves = root.m_nRootMoves / 2 + 1;
     std::string s = "1 #" + std::to_string(nMoves) + " ";
     // A brute-force run is an all-solutions run; the reader knows no other word here.
-    if (AutoSaveModesOf(problem).m_bAllSolutions) s += "AllSolutions";
+    if (modes.m_bAllSolutions) s += "AllSolutions";
     s += "\n{  FEN: " + GetFENString(root, true) + "\n}\n";
     return s;
 }
 
+std::string AutoSaveProblemText(const TChessProblem& problem) { return AutoSaveProblemText(problem, AutoSaveModesOf(problem)); }
+
 bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths) {
+    return WriteAutoSaveSet(problem, paths, TAutoSaveRequest{BruteForceModeFor(problem, TBruteForceMode::Off), false});
+}
+
+bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths, const TAutoSaveRequest& request) {
     const TChessboard& root = *problem.GetPosition();
-    const TAutoSaveModes modes = AutoSaveModesOf(problem);
+    const TAutoSaveModes modes = AutoSaveModesOf(problem, request);
     const std::filesystem::path ini = paths.Ini();
     bool bOk = platform::WriteIniString(ini, kSection, L"FEN", platform::Utf8ToWide(GetFENString(root, true)));
     bOk = bOk && platform::WriteIniInt(ini, kSection, L"Stipulation", root.m_nRootMoves / 2 + 1);
@@ -87,8 +100,11 @@ bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths)
     // Written whole under a name of its own and renamed into place: a link at the name is
     // replaced, never written through. A failure is said; the run goes on.
     std::string sError;
-    if (!platform::WriteFileReplacing(paths.Problem(), AutoSaveProblemText(problem), sError))
-        platform::ReportWriteFailure(platform::WriteFailureText(paths.Problem(), sError));
+    const std::string sText = AutoSaveProblemText(problem, modes);
+    platform::NoteOwnWriteBegins(paths.Problem());
+    const bool bWritten = platform::WriteFileReplacing(paths.Problem(), sText, sError);
+    platform::NoteOwnWriteEnds(paths.Problem(), sText, bWritten);
+    if (!bWritten) platform::ReportWriteFailure(platform::WriteFailureText(paths.Problem(), sError));
     return bOk;
 }
 
@@ -103,18 +119,19 @@ bool BackupAutoSave(const TAutoSavePaths& paths, bool bOnlyWhenMine) {
     return RenameWithRetry(paths.Register(), paths.Backup());
 }
 
-void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten) {
+void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten,
+                      const TAutoSaveRequest& request) {
     if (bWritten) {
         BackupAutoSave(paths, false);
         RenameWithRetry(paths.Pending(), paths.Register());
     }
-    WriteAutoSaveSet(problem, paths);
+    WriteAutoSaveSet(problem, paths, request);
 }
 
 bool IsAutoSaveOwnerAlive(std::uint32_t nProcessId, const std::wstring& sProgramFile) {
     if (nProcessId == 0 || nProcessId == platform::GetCurrentProcessId()) return false;
     if (!platform::IsProcessAlive(nProcessId)) return false;
-    return platform::GetProcessModuleName(nProcessId).wstring() == sProgramFile;
+    return platform::PathWide(platform::GetProcessModuleName(nProcessId)) == sProgramFile;
 }
 
 TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths) {
@@ -152,7 +169,7 @@ std::wstring MenuPathOf(std::uint16_t nCommand) {
 bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer, const std::wstring* pInPlaceOf) {
     if (eOffer == TRecoveryOffer::None) return false;
     const std::wstring sStart =
-        TextWith(TText::RecoveryClosedForcibly, {paths.Register().wstring(), MenuPathOf(kCmdLoadTmpReg)});
+        TextWith(TText::RecoveryClosedForcibly, {platform::PathWide(paths.Register()), MenuPathOf(kCmdLoadTmpReg)});
     if (eOffer == TRecoveryOffer::Information) {
         platform::AskUser(sStart + Text(TText::RecoveryDeleteNote),
                           Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);

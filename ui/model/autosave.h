@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "solving/brute_force.h"
+
 namespace tarnwick {
 class TChessProblem;
 }
@@ -34,21 +36,34 @@ struct TAutoSavePaths {
 };
 [[nodiscard]] TAutoSavePaths AutoSavePathsIn(const std::filesystem::path& baseFolder);
 
+// What a run asked for beyond its problem's options: all keys (Shift+F5), a brute-force or hybrid
+// run of the menu. The set records it, and a resumed run asks for it again.
+struct TAutoSaveRequest {
+    TBruteForceMode m_eBrute = TBruteForceMode::Off;   // the run's mode (BruteForceModeFor)
+    bool m_bAllSolutions = false;
+};
+
 // The run's modes as the set records them.
 struct TAutoSaveModes {
     int m_nHybridBruteForce = 0;   // 0 off
     bool m_bBruteForce = false;
     bool m_bAllSolutions = false;
 };
+// Of a run of the problem that asked for request (by default what its options ask).
+[[nodiscard]] TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem, const TAutoSaveRequest& request);
 [[nodiscard]] TAutoSaveModes AutoSaveModesOf(const TChessProblem& problem);
 
 // The text of AutoSave.cp: "1 #n [AllSolutions]", "{  FEN: <placement>", "}". Only the word the
 // problem-file reader accepts is written; brute-force modes travel in the ini.
+[[nodiscard]] std::string AutoSaveProblemText(const TChessProblem& problem, const TAutoSaveModes& modes);
 [[nodiscard]] std::string AutoSaveProblemText(const TChessProblem& problem);
 
 // Writes the ini (FEN, Stipulation, Description, HybridBruteForce, BruteForce, AllSolutions, the
-// two memory ratios, ProcessId, ProcessFileName) and AutoSave.cp. False when the ini could not
-// be written; a failure to write AutoSave.cp is said (platform::ReportWriteFailure).
+// two memory ratios, ProcessId, ProcessFileName) and AutoSave.cp, for a run of the problem that
+// asked for request. False when the ini could not be written; a failure to write AutoSave.cp is
+// said (platform::ReportWriteFailure). The write of AutoSave.cp is noted as the program's own
+// (platform::NoteOwnWriteEnds): a window that has it open does not take it for another program's.
+bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths, const TAutoSaveRequest& request);
 bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths);
 
 // Moves AutoSave.tmpReg to its .BAK name (a previous .BAK is deleted). bOnlyWhenMine: only when
@@ -57,7 +72,8 @@ bool BackupAutoSave(const TAutoSavePaths& paths, bool bOnlyWhenMine);
 
 // After a save of the register into the pending file: the previous register goes to .BAK, the
 // pending file becomes AutoSave.tmpReg; the ini and AutoSave.cp are written either way.
-void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten);
+void CompleteAutoSave(const TChessProblem& problem, const TAutoSavePaths& paths, bool bWritten,
+                      const TAutoSaveRequest& request);
 
 // Whether the writer of a set still runs: a living process, not this one, whose program file is
 // the one the ini names (another program that got the id later does not count).

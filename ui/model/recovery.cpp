@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
 #include "ui/model/window/internal.h"
@@ -42,7 +43,7 @@ void InstallAutoSaveHooks() {
         return paths.Pending();
     };
     hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
-        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
+        CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten, g_autoSaveRequest.load());
         g_nAutoSaveMark = platform::GetTickCount64();
     };
     SetAutoSaveHooks(hooks);
@@ -59,6 +60,8 @@ void TRecovery::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
         g_autoSavePaths = m_paths;
     }
     InstallAutoSaveHooks();
+    // What a write killed at an autosave (or a register save) left there goes at the start.
+    platform::RemoveLeftTemporaryFiles(m_paths.m_folder);
 }
 
 std::filesystem::path TRecovery::Keep(const TUnsavedSet& set, const std::string& sText, std::string& sError) const {

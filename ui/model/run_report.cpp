@@ -10,6 +10,7 @@
 #include "problem/heuristic_options.h"
 #include "problem/impossible_position.h"
 #include "problem/text_utils.h"
+#include "registers/temporary/register_phrases.h"
 #include "solving/defence_ranking.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
@@ -185,7 +186,8 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
     // A start position's key and a later position's first mating move have their threats.
     if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
         sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
-    if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
+    // The record's words as the command line says them, in the window's language.
+    if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + RegisterReasonText(r.m_sStoredRefused, GetLanguageIndex());
     for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     // A later position the tables settle says so; for a best defence the word means the
     // problem's stored defences, which the tables are not.

@@ -13,6 +13,7 @@
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "platform/file_write.h"
+#include "platform/path_text.h"
 #include "platform/phrase_book.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
@@ -645,9 +646,9 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
     const std::wstring sRepaired = TextWith(TText::ValuesRepaired, {std::to_wstring(r.m_nFixed)});
     const bool bDataFileChecked = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(),
                                               [&](const tables::TVerifiedFile& f) { return f.m_file == r.m_dataFile; });
-    if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
+    if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + platform::PathWide(r.m_dataFile) + L": " + sRepaired;
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
-        s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
+        s += L"\n" + platform::PathWide(f.m_file) + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
              TableTextInLanguage(f.m_sFound, GetLanguageIndex());
         if (Holds(r.m_aRemovedCopies, f.m_file))
             s += L" (" + CopyFateText(r, f.m_file) + L")";
@@ -656,7 +657,7 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)
         if (std::none_of(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const tables::TVerifiedFile& f) { return f.m_file == copy; }))
-            s += L"\n" + copy.wstring() + L": " + CopyFateText(r, copy);
+            s += L"\n" + platform::PathWide(copy) + L": " + CopyFateText(r, copy);
     return s;
 }
 
@@ -705,7 +706,7 @@ TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std:
         return {Text(TText::CheckTooManyThreads), TText::Information, TPromptIcon::Error};
     case TTableCheckNotice::CannotUpdate: break;
     }
-    return {TextWith(TText::CheckCannotUpdate, {dataFile.wstring()}), TText::Information, TPromptIcon::Information};
+    return {TextWith(TText::CheckCannotUpdate, {platform::PathWide(dataFile)}), TText::Information, TPromptIcon::Information};
 }
 
 }  // namespace tarnwick::ui

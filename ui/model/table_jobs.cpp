@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -156,7 +157,7 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         return false;
     }
     if (!bAutomatic && !folders.m_additional.empty()) {
-        const std::wstring sPath = folders.m_additional.wstring();
+        const std::wstring sPath = platform::PathWide(folders.m_additional);
         const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
@@ -168,7 +169,7 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         const std::filesystem::path first = settings.m_failureFolder / FailureFileName(sType, false);
         if (std::filesystem::exists(first, ec) && std::filesystem::file_size(first, ec) > 0 && !ec) {
             wchar_t sz[512];
-            std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), first.filename().wstring().c_str());
+            std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), platform::PathWide(first.filename()).c_str());
             settings.m_bSecondPass = platform::AskUser(sz, Text(TText::Question), TPromptButtons::YesNo,
                                                        TPromptIcon::None) == TPromptAnswer::Yes;
         }
@@ -391,7 +392,7 @@ bool TTableJobs::AskBeforeGeneration(TGenerationPlan& plan) {
         if (e == TSettingAnswer::Off) plan.m_bForceDisk = false;
     }
     if (!plan.m_folders.m_additional.empty()) {
-        const std::wstring sPath = plan.m_folders.m_additional.wstring();
+        const std::wstring sPath = platform::PathWide(plan.m_folders.m_additional);
         const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
@@ -431,7 +432,7 @@ bool TTableJobs::AskHowToContinue(TGenerationPlan& plan) {
         const tables::TRunFiles files = tables::RunFilesOf(folders, s);
         std::error_code ec;
         if (std::filesystem::is_regular_file(files.m_marker, ec)) {
-            Inform(TextWith(TText::GenerationSaveMarkerExists, {files.m_marker.wstring()}));
+            Inform(TextWith(TText::GenerationSaveMarkerExists, {platform::PathWide(files.m_marker)}));
             m_model.SetStatusText(Text(TText::Cancelled));
             return false;
         }
@@ -489,12 +490,14 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         m_model.SetStatusText(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
         std::wstring sInform = Text(TText::TableJobSuccess);
         for (const auto& copy : result.m_aRemadeCopies)
-            sInform += L"\n" + TextWith(TText::CopyMadeAgainAfterManifest, {copy.wstring()});
+            sInform += L"\n" + TextWith(TText::CopyMadeAgainAfterManifest, {platform::PathWide(copy)});
         Inform(sInform);
         return true;
     }
+    // Stopped (Escape, Stop, a quit) as every long work is; the levels saved are kept for the
+    // next run to continue.
     if (result.m_bStopped) {
-        m_model.SetStatusText(Text(TText::Cancelled));
+        m_model.SetStatusText(Text(TText::GenerationStopped));
         return false;
     }
     std::wstring sText = Text(TText::GenerationErrorHead) +

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/types.h"
+#include "platform/path_text.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -135,7 +136,7 @@ std::wstring DiskVerificationEndStatus(const std::vector<TVerifiedMaterial>& vVe
         if (m.m_nFaults == 0 && m.m_aFaultyFiles.empty()) continue;
         sWhere += (sWhere.empty() ? L"" : L", ") + std::wstring(m.m_sPosType.begin(), m.m_sPosType.end());
         for (std::size_t i = 0; i < m.m_aFaultyFiles.size(); ++i)
-            sWhere += (i == 0 ? L" (" : L"; ") + m.m_aFaultyFiles[i].wstring() + (i + 1 == m.m_aFaultyFiles.size() ? L")" : L"");
+            sWhere += (i == 0 ? L" (" : L"; ") + platform::PathWide(m.m_aFaultyFiles[i]) + (i + 1 == m.m_aFaultyFiles.size() ? L")" : L"");
     }
     // The count line of a single check, over them all.
     wchar_t sz[200];

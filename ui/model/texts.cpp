@@ -462,6 +462,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {GenerationDone, L"Dane prekalkulowane gotowe: ", L"Precalculated data ready: ", L"Попередньо розраховані дані готові: "},
     {GenerationFailed, L"Nie utworzono danych prekalkulowanych: ", L"Precalculated data not made: ",
      L"Попередньо розраховані дані не створено: "},
+    {GenerationStopped, L"Generowanie danych prekalkulowanych przerwane", L"Generation of precalculated data stopped",
+     L"Генерацію попередньо розрахованих даних зупинено"},
     {TableJobRunning, L"Trwa praca z danymi prekalkulowanymi...", L"Working on precalculated data...",
      L"Триває робота з попередньо розрахованими даними..."},
     {FindMenu, L"Znajdź problem...", L"Find problem...", L"Знайти проблему..."},

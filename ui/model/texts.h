@@ -58,7 +58,7 @@ enum class TText : std::uint16_t {
     SolveBruteForce, SolveHybridBruteForce, BruteForceQuestion, HybridBruteForceQuestion,
     VerifyTableMenu, VerifyPartialTableMenu, TablesOnDiskMenu, TablesOnDiskResumeMenu, GenerateTablesMenu,
     NoTablesOfType, TablesMenRefused, TablesPromotionPawnsRefused, RepairQuestion, TryFixQuestion, SecondPassQuestion, CheckFailedReason, Cancelled,
-    VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, TableJobRunning,
+    VerificationComplete, TablesVerifyQuestion, MaxMatePartial, GenerationDone, GenerationFailed, GenerationStopped, TableJobRunning,
     FindMenu, FindNextMenu, FindPreviousMenu, FindSimilarMenu, FindCaption, HeuristicSearchQuestion,
     SolveWithHeuristicsMenu, SolveAllWithHeuristicsMenu, HeuristicsCaption, SortIndicationsMenu,
     SkipMoveMenu, SwapWithNextMenu, MoveToEndMenu, SkipToNextMenu, SkipFiveMovesMenu, GoToMoveMenu, EnterMoveCaption, TableStatusMenu,

@@ -1,6 +1,7 @@
 #include "ui/model/tmpreg_files.h"
 
 
+#include "platform/path_text.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -25,7 +26,7 @@ std::wstring TmpRegStatsText(const TTmpRegLoadStats& s, int nLanguage) {
 TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path, bool bSilent) {
     TTmpRegLoadReport r;
     const int nLanguage = GetLanguageIndex();
-    const std::wstring sPath = path.wstring();
+    const std::wstring sPath = platform::PathWide(path);
     const int nPlies = problem.GetPosition() ? problem.GetPosition()->m_nRootMoves : 0;
     const std::uint32_t nBuckets = TChessProblem::BucketsForPlies(nPlies, Options().m_nTempRegMemoryLimitMB);
     TTmpRegLoadStats stats;

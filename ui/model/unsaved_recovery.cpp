@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
+#include "platform/path_text.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/text_utils.h"
@@ -16,15 +18,22 @@ namespace {
 
 constexpr std::wstring_view kSection = L"Unsaved";
 constexpr std::string_view kPrefix = "Unsaved-";
+constexpr std::size_t kMaxKeptReadTextBytes = std::size_t(1) << 20;
 
-// A path may hold any character but the ini's line ends: those are written as escapes.
-std::string EscapeLine(const std::string& s) {
+// A path may hold any character but the ini's line ends: those are written as escapes, and so
+// is each byte of a name that is no UTF-8 ("\\xE9"), which the ini's text could not keep.
+std::string EscapeLine(const std::wstring& sName) {
     std::string out;
-    for (const char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+    for (const wchar_t w : sName) {
+        const std::string sByte = platform::PathBytes(std::wstring_view(&w, 1));
+        if (sByte.size() == 1 && static_cast<unsigned char>(sByte[0]) >= 0x80) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(sByte[0]);
+            out += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+        } else if (w == L'\\') out += "\\\\";
+        else if (w == L'\n') out += "\\n";
+        else if (w == L'\r') out += "\\r";
+        else out += sByte;
     }
     return out;
 }
@@ -37,6 +46,15 @@ std::wstring UnescapeLine(const std::wstring& s) {
             continue;
         }
         const wchar_t c = s[++i];
+        const auto hex = [&s](std::size_t j) {
+            const wchar_t h = j < s.size() ? s[j] : L' ';
+            return h >= L'0' && h <= L'9' ? int(h - L'0') : h >= L'A' && h <= L'F' ? int(h - L'A' + 10) : -1;
+        };
+        if (c == L'x' && hex(i + 1) >= 0 && hex(i + 2) >= 0) {
+            out += platform::PathFromBytes(std::string(1, char(hex(i + 1) * 16 + hex(i + 2))));
+            i += 2;
+            continue;
+        }
         out += c == L'n' ? L'\n' : c == L'r' ? L'\r' : c;
     }
     return out;
@@ -49,7 +67,7 @@ std::wstring InWorkingFolderOf(const std::filesystem::path& ini, const std::wstr
     if (sName.empty() || !platform::PathOf(sName).is_relative() || !folder.is_absolute()) return sName;
     std::error_code ec;
     if (folder == std::filesystem::current_path(ec)) return sName;
-    return platform::PathFromBytes((folder / platform::PathOf(sName)).string());
+    return platform::PathWide(folder / platform::PathOf(sName));
 }
 
 // A 64-bit value of the ini (a size, a time); nDefault when missing or not a number.
@@ -70,7 +88,7 @@ std::string SeenKeys(const std::vector<TKeptFileState>& vFiles) {
     for (std::size_t i = 0; i < vFiles.size(); ++i) {
         const TKeptFileState& f = vFiles[i];
         const std::string n = "Seen" + std::to_string(i);
-        s += n + "=\"" + EscapeLine(platform::WideToUtf8(f.m_sName)) + "\"\n" + n + "Exists=" + (f.m_bExists ? "1" : "0") +
+        s += n + "=\"" + EscapeLine(f.m_sName) + "\"\n" + n + "Exists=" + (f.m_bExists ? "1" : "0") +
              "\n" + n + "Size=" + std::to_string(f.m_nSize) + "\n" + n + "Time=" + std::to_string(f.m_nModifiedNs) + "\n" + n +
              "Digest=" + f.m_sDigest + "\n" + n + "Changed=" + (f.m_bChangedOutside ? "1" : "0") + "\n";
     }
@@ -123,7 +141,34 @@ std::map<std::int32_t, std::string> ReadPositions(const std::filesystem::path& i
     return map;
 }
 
+// What the changed problem was when it was read, and its name: the ini lines.
+std::string ReadKeys(const TUnsavedSet& set) {
+    std::string s;
+    if (set.m_sReadDigest.empty()) return s;
+    s += "ReadDigest=" + set.m_sReadDigest + "\n";
+    // The ini holds a few kilobytes: a problem's text of more goes by its digest alone.
+    if (set.m_osReadText && set.m_osReadText->size() <= kMaxKeptReadTextBytes)
+        s += "Read=\"" + EscapeLine(platform::Utf8ToWide(*set.m_osReadText)) + "\"\n";
+    if (!set.m_sName.empty()) s += "Name=\"" + EscapeLine(set.m_sName) + "\"\n";
+    return s;
+}
+
+void ReadReadKeys(const std::filesystem::path& ini, TUnsavedSet& set) {
+    set.m_sReadDigest = platform::WideToUtf8(platform::ReadIniString(ini, kSection, L"ReadDigest"));
+    if (set.m_sReadDigest.empty()) return;
+    if (const std::optional<std::wstring> os = platform::FindIniValue(ini, kSection, L"Read")) {
+        std::string sText = platform::WideToUtf8(UnescapeLine(*os));
+        // A text that is not the one digested is no text to go by.
+        if (KeptTextDigest(sText) == set.m_sReadDigest) set.m_osReadText = std::move(sText);
+    }
+    set.m_sName = UnescapeLine(platform::ReadIniString(ini, kSection, L"Name"));
+}
+
 }  // namespace
+
+std::string KeptTextDigest(const std::string& sText) {
+    return tables::Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(sText.data()), sText.size()));
+}
 
 TKeptFileState KeptFileStateOf(const std::wstring& sName, bool bChangedOutside) {
     TKeptFileState f;
@@ -167,7 +212,7 @@ bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set
     std::filesystem::path path = UnsavedSetProblemsOfThisProcess(folder);
     if (!platform::WriteFileReplacing(path, sText, sError)) return false;
     // A value in quotes keeps its blanks at either end.
-    std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(platform::WideToUtf8(set.m_sFile)) + "\"\nProblems=" +
+    std::string sIni = "[Unsaved]\nFile=\"" + EscapeLine(set.m_sFile) + "\"\nProblems=" +
                        std::to_string(set.m_nProblems) + "\nChanged=" + std::to_string(set.m_nChanged) +
                        "\nCurrent=" + std::to_string(set.m_nCurrent) + "\nWhole=" + (set.m_bWhole ? "1" : "0") +
                        "\nNew=" + (set.m_bNew ? "1" : "0") +
@@ -175,9 +220,10 @@ bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set
     // A file named relative to the working folder: a start in another folder (a set in the user's
     // data folder is found from any) takes it from this one.
     std::filesystem::path working = std::filesystem::current_path(ec);
-    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::WideToUtf8(platform::PathFromBytes(working.string()))) + "\"\n";
+    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::PathWide(working)) + "\"\n";
     if (set.m_ovFiles) sIni += SeenKeys(*set.m_ovFiles);
     if (!set.m_mapPositions.empty()) sIni += "Positions=" + PositionsValue(set.m_mapPositions) + "\n";
+    if (!set.m_bWhole && !set.m_bNew) sIni += ReadKeys(set);
     if (platform::WriteFileReplacing(path.replace_extension(".ini"), sIni, sError)) return true;
     // Problems without their ini are no set: they would only sit there.
     std::filesystem::remove(UnsavedSetProblemsOfThisProcess(folder), ec);
@@ -216,6 +262,7 @@ std::optional<TUnsavedSet> FindUnsavedSet(const std::vector<std::filesystem::pat
     set.m_nChanged = set.m_bWhole ? std::max(-1, platform::ReadIniInt(set.m_ini, kSection, L"Changed", -1)) : 1;
     set.m_ovFiles = ReadSeenKeys(set.m_ini);
     set.m_mapPositions = ReadPositions(set.m_ini);
+    if (!set.m_bWhole && !set.m_bNew) ReadReadKeys(set.m_ini, set);
     return set;
 }
 
@@ -338,7 +385,7 @@ std::wstring WholeSetOpenedText(const TUnsavedSet& set) {
 }  // namespace
 
 std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf) {
-    const std::wstring sKept = set.m_problems.wstring();
+    const std::wstring sKept = platform::PathWide(set.m_problems);
     const std::wstring sHead = SelectLangText(
         L"Program został ostatnio zamknięty sygnałem systemu (wylogowanie, zatrzymanie usługi), bez pytania o "
         L"niezapisane zmiany.\n\n",
@@ -361,14 +408,31 @@ std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInP
                               L"Нову проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
                                   L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
                sInPlaceOf;
+    const std::wstring sProblem = KeptProblemLabel(set);
     return sHead +
-           SelectLangText(L"Zmieniony problem pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+           SelectLangText(L"Zmieniony problem " + sProblem + L" pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
                               L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
-                          L"The changed problem of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
+                          L"The changed problem " + sProblem + L" of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
                               L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept problem.)",
-                          L"Змінену проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                          L"Змінену проблему " + sProblem + L" файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
                               L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
-           sInPlaceOf;
+           (set.m_sReadDigest.empty() ? ByNumberNote(set) : std::wstring()) + sInPlaceOf;
+}
+
+std::wstring KeptProblemLabel(const TUnsavedSet& set) {
+    const std::wstring n = std::to_wstring(set.m_nCurrent);
+    return set.m_sName.empty() ? n : n + L" (" + set.m_sName + L")";
+}
+
+std::wstring ByNumberNote(const TUnsavedSet& set) {
+    const std::wstring n = std::to_wstring(set.m_nCurrent);
+    return SelectLangText(L"\n\nZestaw zachowała wcześniejsza wersja programu, która nie zapisała, czym był ten problem: wraca "
+                          L"on na problem " + n + L" pliku według numeru, bez względu na to, jaki problem ma teraz ten numer.",
+                          L"\n\nThe set was kept by an earlier version of the program, which did not note what the problem "
+                          L"was: it goes back on the file's problem " + n + L" by its number, whichever problem has that "
+                          L"number now.",
+                          L"\n\nНабір збережено попередньою версією програми, яка не записала, якою була ця проблема: вона "
+                          L"повертається на проблему " + n + L" файлу за номером, хоч би яка проблема мала цей номер тепер.");
 }
 
 bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed) {
@@ -425,13 +489,90 @@ std::wstring UnsavedSetOpenedText(const TUnsavedSet& set) {
                               L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
 }
 
+std::wstring KeptByNumberNote(const TUnsavedSet& set, bool bThere) {
+    const std::wstring n = std::to_wstring(set.m_nCurrent);
+    if (!bThere)
+        return SelectLangText(L"\nZachowane przez wcześniejszą wersję programu, która nie zapisała, czym był problem: plik nie ma "
+                              L"już problemu " + n + L", więc dodano go jako nowy problem.",
+                              L"\nKept by an earlier version of the program, which did not note what the problem was: the "
+                              L"file has no problem " + n + L" now, so it was added as a new problem.",
+                              L"\nЗбережено попередньою версією програми, яка не записала, якою була проблема: у файлі вже "
+                              L"немає проблеми " + n + L", тож її додано як нову проблему.");
+    return SelectLangText(L"\nZachowane przez wcześniejszą wersję programu, która nie zapisała, czym był problem: zmiana "
+                          L"wróciła na problem " + n + L" pliku według numeru.",
+                          L"\nKept by an earlier version of the program, which did not note what the problem was: the "
+                          L"change went back on the file's problem " + n + L" by its number.",
+                          L"\nЗбережено попередньою версією програми, яка не записала, якою була проблема: зміну "
+                          L"повернуто на проблему " + n + L" файлу за номером.");
+}
+
+std::wstring KeptProblemMovedNote(const TUnsavedSet&, std::int32_t nNow) {
+    const std::wstring m = std::to_wstring(nNow);
+    return SelectLangText(L"\nProblem ma teraz w pliku numer " + m + L": tam wróciła jego zmiana.",
+                          L"\nThe problem is number " + m + L" in the file now: its change went there.",
+                          L"\nПроблема тепер має у файлі номер " + m + L": її зміну повернуто туди.");
+}
+
+std::wstring KeptProblemGoneNote(const TUnsavedSet& set) {
+    const std::wstring sProblem = KeptProblemLabel(set);
+    return SelectLangText(L"\nProblemu " + sProblem + L" nie ma już w pliku takiego, jakim okno go odczytało, i żaden problem "
+                          L"pliku nie ma jego pozycji ani numeru: zachowany problem dodano jako nowy problem.",
+                          L"\nProblem " + sProblem + L" is no longer in the file as the window read it, and no problem "
+                          L"there has its position or its number: the kept problem was added as a new problem.",
+                          L"\nПроблеми " + sProblem + L" уже немає у файлі такої, якою вікно її прочитало, і жодна "
+                          L"проблема файлу не має її позиції чи номера: збережену проблему додано як нову проблему.");
+}
+
+std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead) {
+    const std::wstring n = std::to_wstring(set.m_nCurrent), m = std::to_wstring(nInstead);
+    return SelectLangText(L"\nZachowano oba: zachowany problem " + n + L" dodano jako nowy problem obok problemu " + m + L" pliku.",
+                          L"\nBoth kept: the kept problem " + n + L" was added as a new problem beside the file's problem " + m + L".",
+                          L"\nЗбережено обидві: збережену проблему " + n + L" додано як нову проблему поряд із проблемою " +
+                              m + L" файлу.");
+}
+
+std::wstring KeptProblemInPlaceNote(const TUnsavedSet& set, std::int32_t nInstead) {
+    const std::wstring n = std::to_wstring(set.m_nCurrent), m = std::to_wstring(nInstead);
+    return SelectLangText(L"\nZachowany problem " + n + L" stoi w miejscu problemu " + m + L" pliku (Ctrl+Z przywraca tamten).",
+                          L"\nThe kept problem " + n + L" stands in place of the file's problem " + m +
+                              L" (Ctrl+Z shows that one again).",
+                          L"\nЗбережена проблема " + n + L" стоїть на місці проблеми " + m + L" файлу (Ctrl+Z повертає ту).");
+}
+
+std::wstring KeptProblemConflictQuestion(const TUnsavedSet& set, std::int32_t nInstead, const std::wstring& sInsteadName,
+                                         bool bSamePosition) {
+    const std::wstring sProblem = KeptProblemLabel(set), m = std::to_wstring(nInstead);
+    const std::wstring sOther = sInsteadName.empty() ? m : m + L" (" + sInsteadName + L")";
+    const std::wstring sWhich =
+        bSamePosition ? SelectLangText(L"Problem " + sOther + L" pliku ma jego pozycję początkową.",
+                                       L"The file's problem " + sOther + L" has its start position.",
+                                       L"Проблема " + sOther + L" файлу має її початкову позицію.")
+                      : SelectLangText(L"Problem " + m + L" pliku to teraz " + (sInsteadName.empty() ? L"inny problem" : sInsteadName) + L".",
+                                       L"The file's problem " + m + L" is now " +
+                                           (sInsteadName.empty() ? L"another problem" : sInsteadName) + L".",
+                                       L"Проблема " + m + L" файлу тепер " + (sInsteadName.empty() ? L"інша проблема" : sInsteadName) + L".");
+    return SelectLangText(
+        L"Problemu " + sProblem + L" pliku\n" + set.m_sFile + L"\nnie ma już w pliku takiego, jakim okno go odczytało, gdy "
+            L"zachowano jego zmianę: od tamtej pory zmieniono go, usunięto lub przenumerowano poza programem.\n\n" + sWhich +
+            L"\n\nTak zachowuje oba: zachowany problem zostaje dodany jako nowy problem obok problemu " + m +
+            L" pliku.\nNie stawia zachowany problem w miejscu problemu " + m + L" pliku (Ctrl+Z przywraca tamten).",
+        L"Problem " + sProblem + L" of file\n" + set.m_sFile + L"\nis no longer in the file as the window read it when its "
+            L"change was kept: it was changed, removed or renumbered outside since.\n\n" + sWhich +
+            L"\n\nYes keeps both: the kept problem is added as a new problem, beside the file's problem " + m +
+            L".\nNo puts the kept problem in place of the file's problem " + m + L" (Ctrl+Z shows that one again).",
+        L"Проблеми " + sProblem + L" файлу\n" + set.m_sFile + L"\nуже немає у файлі такої, якою вікно її прочитало, коли "
+            L"її зміну збережено: відтоді її змінено, видалено або перенумеровано поза програмою.\n\n" + sWhich +
+            L"\n\nТак зберігає обидві: збережену проблему буде додано як нову проблему поряд із проблемою " + m +
+            L" файлу.\nНі ставить збережену проблему на місце проблеми " + m + L" файлу (Ctrl+Z повертає ту).");
+}
+
 std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesystem::path& kept) {
     const std::wstring sWhyLine = sWhy.empty() ? std::wstring() : L":\n" + sWhy;
     if (kept.empty())
         return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine,
                               L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine,
                               L"Не вдалося відкрити незбережені зміни, збережені під час закриття сигналом" + sWhyLine);
-    const std::wstring sKept = platform::PathFromBytes(kept.string());
+    const std::wstring sKept = platform::PathWide(kept);
     return SelectLangText(L"Nie udało się otworzyć niezapisanych zmian zachowanych przy zamknięciu sygnałem" + sWhyLine +
                               L"\n\nZostają w pliku\n" + sKept + L"\ni nie będą już proponowane.",
                           L"The unsaved changes kept when a stop signal closed the program could not be opened" + sWhyLine +

@@ -21,6 +21,11 @@
 //                       ("<number> <placement>" by commas): the start positions of kept problems
 //                       that no read takes (a position half set up), which the .cp holds as the
 //                       two kings on their home squares so that the rest of the problem reads.
+//                       For the changed problem of a file (not Whole, not New): ReadDigest
+//                       (SHA-256 of its text as the window last read or wrote it, without its
+//                       number), Read (that text, escaped, unless it is very long) and Name
+//                       (its stipulation and description, as questions name it). A set without
+//                       ReadDigest was kept by an earlier version: it goes back by number.
 // The problems are written first, then the ini: a set without its ini is no set. Both are
 // written beside their names and renamed into place.
 #pragma once
@@ -67,7 +72,17 @@ struct TUnsavedSet {
     std::optional<std::vector<TKeptFileState>> m_ovFiles;
     // Start positions (FEN placements) of kept problems that no read takes, by problem number.
     std::map<std::int32_t, std::string> m_mapPositions;
+    // What the changed problem was when the window last read or wrote it: the digest of its text
+    // without its number (ProblemTextWithoutNumber), and the text itself unless it is too long
+    // for the ini. The recovery finds the problem in the file as it is now by it. Empty for a new
+    // problem, a whole set and a set of an older version (put back on the problem of its number).
+    std::string m_sReadDigest;
+    std::optional<std::string> m_osReadText;
+    // The kept problem as the questions name it after its number ("#2 description"); may be empty.
+    std::wstring m_sName;
 };
+// The digest m_sReadDigest holds for a problem's text.
+[[nodiscard]] std::string KeptTextDigest(const std::string& sText);
 
 // Keeps the problem-file text sText, described by set (its paths are not read), as this
 // process's set in folder. False with the reason in sError.
@@ -104,6 +119,24 @@ void RemoveUnsavedSet(const TUnsavedSet& set);
 // was opened.
 [[nodiscard]] std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne = false);
 [[nodiscard]] std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume);
+// The kept problem of a set of one changed problem as the questions name it: "3 (#2 description)".
+[[nodiscard]] std::wstring KeptProblemLabel(const TUnsavedSet& set);
+// The paragraph that says a set of an older version goes back on the problem of its number.
+[[nodiscard]] std::wstring ByNumberNote(const TUnsavedSet& set);
+// A kept change put back on its file as the file is now, said after the status line: by number
+// (a set of an older version; bThere: the file has a problem of that number); on the problem that
+// now has number nNow; added as a new problem, since the file no longer holds the problem as it
+// was read (gone), or beside the problem nInstead (both kept), or in its place.
+[[nodiscard]] std::wstring KeptByNumberNote(const TUnsavedSet& set, bool bThere);
+[[nodiscard]] std::wstring KeptProblemMovedNote(const TUnsavedSet& set, std::int32_t nNow);
+[[nodiscard]] std::wstring KeptProblemGoneNote(const TUnsavedSet& set);
+[[nodiscard]] std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead);
+[[nodiscard]] std::wstring KeptProblemInPlaceNote(const TUnsavedSet& set, std::int32_t nInstead);
+// The question when the file no longer holds the kept problem as it was read: Yes keeps both (the
+// kept one added as a new problem), No puts it in place of the file's problem nInstead, named
+// sInsteadName, which has the kept problem's start position (bSamePosition) or its number.
+[[nodiscard]] std::wstring KeptProblemConflictQuestion(const TUnsavedSet& set, std::int32_t nInstead,
+                                                       const std::wstring& sInsteadName, bool bSamePosition);
 // The status line once a set was opened.
 [[nodiscard]] std::wstring UnsavedSetOpenedText(const TUnsavedSet& set);
 // Why a set was not opened, and where its problems stay.

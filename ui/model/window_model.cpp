@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/file_write.h"
+#include "platform/path_text.h"
 #include "platform/phrase_book.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -52,7 +53,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     const TAutoSavePaths& autoSave = m_recovery.Paths();
     if (bOfferRecovery && !autoSave.m_folder.empty())
         bResume = OfferRecovery(autoSave, CheckInterruptedAnalysis(autoSave), pNamed);
-    const std::wstring sPath = bResume ? autoSave.Problem().wstring() : sFile;
+    const std::wstring sPath = bResume ? platform::PathWide(autoSave.Problem()) : sFile;
     m_reads.ForgetStop();
     // Unsaved problems a stop signal kept come back in place of the file named, on Yes.
     const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet(pNamed);

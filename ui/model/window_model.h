@@ -662,7 +662,12 @@ private:
     // A kept change put on its file as the file is now: on the problem it changed, or as a new
     // problem; with no file to put it on, the kept problem alone.
     enum class TOpenedChange : std::uint8_t { OnFile, FileGone, FileUnread, Stopped };
-    TOpenedChange OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& kept);
+    TOpenedChange OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& kept, std::wstring& sNote);
+    // The problem of the file as read now that takes a kept change: the one the window read, found
+    // by its text; where the file holds it so no more, none (the change goes beside the file's
+    // problems) unless the user puts it in place of the problem its question names. What was done
+    // is added to sNote; bStopped when a quit answered the question.
+    std::optional<std::int32_t> KeptChangeTarget(const TUnsavedSet& set, std::wstring& sNote, bool& bStopped);
     // The files of the save that are not what they were when the set was kept are asked about
     // before a save replaces them. True when there is such a file.
     bool NoteFilesChangedSinceKept(const TUnsavedSet& set);

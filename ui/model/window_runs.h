@@ -18,6 +18,7 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "solving/solve_run.h"
+#include "ui/model/autosave.h"
 #include "ui/model/solving_indicator.h"
 
 namespace tarnwick::ui {
@@ -41,6 +42,8 @@ struct TWindowRun {
     // Settings lent to the problem for this run (a resumed analysis, a corner click).
     TRunSettingsOverride m_override;
     TChessProblem* m_pOverrideProblem = nullptr;
+    // What the run asked for beyond its problem's options, which its autosave records.
+    TAutoSaveRequest m_autoSaveRequest;
 };
 // The keys of each problem's last run: the texts, and what they were found for (the problem's
 // start board, kind and plies, and the moves from the start to the position searched, none for

@@ -31,6 +31,9 @@ struct TSolveRequest {
     // With several threads and more than 13 plies the engine may answer with the thread count it
     // wants instead of searching (TSolveOutcome::m_nProposedThreads); the caller runs again.
     bool m_bAllowThreadProposal = false;
+    // The run after a proposal that was taken: the thread count it had before, which caps the
+    // threads of one split of a level (0: no cap).
+    int m_nLevelThreadCap = 0;
 };
 
 struct TSolveOutcome {

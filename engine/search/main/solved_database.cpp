@@ -50,18 +50,13 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         if (pNotes != nullptr) pNotes->push_back(std::move(s));
     };
     // What was wrong with the files found there is said before they are replaced, and a refused
-    // file is first copied under a name of its own, which no later write replaces.
+    // file is first copied under a name of its own, which no later write replaces; what is no
+    // regular file (a FIFO, a device, a link) is not written over: the record fails with why.
     const std::string sSolvedProblem = database.SolvedFileProblem();
     const std::string sSolutionProblem = database.FoundSolutionFileProblem();
+    bool bWritable = true;
     auto fnKeep = [&](const std::filesystem::path& file, const std::string& sProblem) {
-        if (sProblem.empty()) return std::string();
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
-            return file.string() + " was refused (" + sProblem + "): it is written anew";
-        std::string sWhy;
-        const auto kept = KeepRefusedDatabaseFile(file, sWhy);
-        return file.string() + " was refused (" + sProblem + "): it is written anew" +
-               (kept ? ", the refused file kept as " + kept->string()
-                     : ", and no copy of it could be kept (" + sWhy + ")");
+        return RefusedDatabaseFileNote(file, sProblem, bWritable);
     };
     // Files of older versions carry no check: taken as they are, and said.
     auto fnUnchecked = [&](const std::filesystem::path& file, const std::string& sProblem, bool bChecked) {
@@ -85,6 +80,10 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         database.Insert(nPlies, board, bMate, nullptr, false);
     }
     const std::string sSolvedKept = fnKeep(database.SolvedFile(), sSolvedWhy);
+    if (!bWritable) {
+        sError = sSolvedKept;
+        return TDatabaseRecord::Failed;
+    }
     if (!database.SaveSolvedProblemsDB()) {
         sError = "cannot write " + database.SolvedFile().string() + " (" + database.LastWriteError() + ")";
         return TDatabaseRecord::Failed;
@@ -92,6 +91,10 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
     if (!database.LastWriteNote().empty()) fnSay(database.LastWriteNote());
     if (!sSolvedKept.empty()) fnSay(sSolvedKept);
     const std::string sSolutionKept = fnKeep(database.FoundSolutionFile(), sSolutionProblem);
+    if (!bWritable) {
+        sError = sSolutionKept;
+        return TDatabaseRecord::Failed;
+    }
     const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
     if (outcome.m_vKeys.empty()) {
         database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));

@@ -638,7 +638,9 @@ TEST(FirstMoveThreads, InterruptSignalStopsTheRun) {
         TStopOnInterrupt guard(*f.pProblem);
         std::thread solver([&] { o = f.Solve(4); });
         std::this_thread::sleep_for(200ms);
-        std::raise(SIGINT);
+        // SIGTERM: a test run as a script's background job starts with SIGINT ignored, which
+        // the guard then leaves ignored.
+        std::raise(SIGTERM);
         solver.join();
     }
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);

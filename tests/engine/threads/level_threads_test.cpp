@@ -90,10 +90,14 @@ TEST(LevelThreadProc, LeaveWithoutSearchingLeavesTheRecordAlone) {
 // Splits of a real node: a White-to-move node two plies below the root, in the stack slot the
 // spawner copies it from.
 
+// nProblemThreads, when not 0, is the problem's own thread count (made without one, it counts
+// the machine's cores).
 struct TSplitFixture {
-    explicit TSplitFixture(const char* szFen, int nMoves, std::size_t nWhite = 0, std::size_t nBlack = 0) {
+    explicit TSplitFixture(const char* szFen, int nMoves, std::size_t nWhite = 0, std::size_t nBlack = 0,
+                           int nProblemThreads = 0) {
         InstallSearchEngine();
         pProblem = std::make_unique<TChessProblem>();
+        if (nProblemThreads != 0) pProblem->SetThreadCount(std::uint8_t(nProblemThreads));
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
         TChessboard& root = *pProblem->GetPosition();
@@ -217,7 +221,9 @@ TEST(SpawnLevelThreads, AFailingThreadNeverAnswersNoMate) {
 
 // Within a run's thread budget a level takes only the places no worker holds, besides the
 // spawning thread's own: a full run searches the node in the caller, a run with free places
-// splits over them and gives them back.
+// splits over them and gives them back. The problem's own thread count (the machine's cores for
+// a problem the window read) caps nothing; a run that took the engine's proposal of more threads
+// keeps the width its levels had before.
 std::atomic<int> g_nLevelThreadsEntered{0};
 TSearchResult FakeCountThreads(TChessboard& node, std::uint16_t nDepth) {
     g_nLevelThreadsEntered.fetch_add(1);
@@ -225,16 +231,20 @@ TSearchResult FakeCountThreads(TChessboard& node, std::uint16_t nDepth) {
 }
 
 TEST(SpawnLevelThreads, ALevelTakesOnlyTheFreePlacesOfItsRun) {
-    TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8);
-    ASSERT_NE(f.pNode, nullptr);
     ClearFindMateLevelInstances();
     RegisterFindMateLevelInstance({kTuple, &FakeCountThreads});
     g_nMateIndex.store(-1);
     struct TCase {
         int m_nBudget, m_nBusy;  // the busy places count the spawning thread
         int m_nThreads;          // level threads expected, 0: no split
+        int m_nProblemThreads = 0;
+        int m_nRunLevelCap = 0;
     };
-    for (const TCase& c : {TCase{4, 4, 0}, TCase{4, 2, 3}, TCase{8, 1, 8}, TCase{32, 1, 8}}) {
+    for (const TCase& c : {TCase{4, 4, 0}, TCase{4, 2, 3}, TCase{8, 1, 8}, TCase{32, 1, 8}, TCase{32, 1, 8, 4},
+                           TCase{32, 1, 8, 2}, TCase{32, 1, 8, 1}, TCase{32, 1, 4, 8, 4}, TCase{32, 1, 8, 8, 1}}) {
+        TSplitFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 8, 0, 0, c.m_nProblemThreads);
+        ASSERT_NE(f.pNode, nullptr);
+        f.pProblem->Run().m_nLevelThreadCap = c.m_nRunLevelCap;
         TSplitRun run(c.m_nBudget);
         for (int i = 0; i < c.m_nBusy; ++i) run.Enter();
         ThreadState(*f.pNode).m_pSplitRun = &run;
@@ -249,7 +259,9 @@ TEST(SpawnLevelThreads, ALevelTakesOnlyTheFreePlacesOfItsRun) {
             continue;
         }
         EXPECT_EQ(r, RESULT_NO_MATE);
-        EXPECT_EQ(g_nLevelThreadsEntered.load(), c.m_nThreads) << "budget " << c.m_nBudget << ", busy " << c.m_nBusy;
+        EXPECT_EQ(g_nLevelThreadsEntered.load(), c.m_nThreads)
+            << "budget " << c.m_nBudget << ", busy " << c.m_nBusy << ", problem threads " << c.m_nProblemThreads
+            << ", level cap " << c.m_nRunLevelCap;
         for (int i = 0; i < f.nCount; ++i) EXPECT_EQ(g_aTaken[std::size_t(i)].load(), 1) << "move " << i;
     }
     ClearFindMateLevelInstances();

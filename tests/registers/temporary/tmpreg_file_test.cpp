@@ -20,9 +20,11 @@
 #include "platform/text.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "registers/temporary/tmpreg_records.h"
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 #include "register_test_support.h"
+#include "tests/support/assumed_processors.h"
 
 namespace tarnwick {
 namespace {
@@ -601,6 +603,32 @@ TEST_F(TmpRegFile, AStopWhileALoadCompactsItsClaimsEndsIt) {
     EXPECT_GT(stopped.StorageBytes(), nCompacted);
     (void)stopped.CompactClaims();
     EXPECT_EQ(stopped.StorageBytes(), nCompacted);
+}
+
+// The check of a checked file sums every byte before its records are read, which of a file of
+// hundreds of MB takes most of a second: the stop is asked between its steps of a few MiB, and a
+// stop there ends the load before the check has summed the file (it once ran the whole sum first).
+TEST_F(TmpRegFile, AStopWhileALoadChecksItsFileEndsTheCheck) {
+    const auto aBoards = test::DistinctBoards(150'000, 29);  // 10 MB: three steps of the check
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    const TBytes aFile = Framed(SaveToBytes(reg, 7));
+    std::uint64_t nChecked = 0;
+    std::uint32_t nAsks = 0;
+    bool bLead = false;
+    TBytes aData = aFile;
+    try {
+        (void)tmpreg::ParseRegisterBytes(
+            aData, ~0ull, {}, [&] { return ++nAsks >= 2; }, bLead,
+            [&](std::uint64_t nDone, std::uint64_t) { nChecked = std::max(nChecked, nDone); });
+        ADD_FAILURE() << "the stopped load was taken whole";
+    } catch (const TRegisterFileError& e) {
+        EXPECT_EQ(e.Detail(), "reading was stopped");
+    }
+    EXPECT_LT(nChecked, aFile.size()) << "the check summed the whole file before the stop was asked";
+    // Not stopped, the same file loads whole.
+    aData = aFile;
+    EXPECT_EQ(tmpreg::ParseRegisterBytes(aData, ~0ull, {}, [] { return false; }, bLead).size(), aBoards.size());
+    EXPECT_TRUE(bLead);
 }
 
 // A register loaded from a file and saved again writes back what it read: the main store's
@@ -1306,6 +1334,99 @@ TEST_F(TmpRegFile, ASaveReplacesADamagedRegisterFileOnlyWhenAsked) {
                        "kontrolna nie zgadza się z zawartością).\n\nCzy zastąpić go tym zapisem i utracić to, co zawiera?");
 }
 
+// A register file of this version, packed in one block or in chunks, or plain, with a byte
+// changed in its packed data or cut to two thirds: its start is a register's, so it is a
+// damaged register: a save may replace it when the user asks (No keeps every byte), and its load
+// says what is wrong in the program's words, not the unpacker's. A packed file of something else
+// stays no place for a register, damaged or not.
+TEST_F(TmpRegFile, ADamagedPackedRegisterIsReplacedOnlyWhenAsked) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("packed_damaged");
+    const auto fnBytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Chunked from 2 MiB of records on a machine of several cores.
+    const test::TAssumedProcessors machine(8, 4);
+    struct TForm {
+        const char* m_szName;
+        std::size_t m_nResults;
+        bool m_bPacked;
+        const char* m_szTag;
+    };
+    const TForm aForms[] = {{"one block", 2000, true, "LZ4 "}, {"chunks", 40'000, true, "lz4 "}, {"plain", 500, false, ""}};
+    const std::string sPackedDamaged = "the file is cut short or damaged: its packed data does not unpack";
+    for (const TForm& form : aForms) {
+        TAggregatedTemporaryChessboardRegister full;
+        full.SetHashSize(0x4000, true);
+        for (const TBoard64& board : test::DistinctBoards(form.m_nResults, 7)) full.StoreResult(3, board, false, 0, 0, 1);
+        const fs::path whole = dir.Path() / "whole.tmpReg";
+        ASSERT_EQ(SaveTempRegisterToFile(full, 5, whole, form.m_bPacked, true, 100), 1) << form.m_szName;
+        const std::string sWhole = fnBytes(whole);
+        ASSERT_EQ(sWhole.substr(0, std::strlen(form.m_szTag)), form.m_szTag) << form.m_szName;
+        std::string sFlipped = sWhole;
+        sFlipped[200] = static_cast<char>(sFlipped[200] ^ 0x01);
+        const std::pair<const char*, std::string> aDamaged[] = {{"byte 200 flipped", sFlipped},
+                                                               {"cut to two thirds", sWhole.substr(0, 2 * sWhole.size() / 3)}};
+        for (const auto& [szDamage, sDamaged] : aDamaged) {
+            if (!form.m_bPacked && std::string_view(szDamage) == "byte 200 flipped") continue;  // the plain one is tested above
+            const std::string sCase = std::string(form.m_szName) + ", " + szDamage;
+            const fs::path file = dir.Path() / "work.tmpReg";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << sDamaged;
+            std::string sWhy;
+            EXPECT_TRUE(MayWriteRegisterOver(file, sWhy)) << sCase << ": " << sWhy;
+            // Loaded, it is refused for what it is.
+            try {
+                TAggregatedTemporaryChessboardRegister r;
+                (void)LoadTempRegisterFromFile(r, file, 0x400, nullptr);
+                ADD_FAILURE() << sCase << ": loaded";
+            } catch (const TRegisterFileError& e) {
+                EXPECT_STREQ(e.what(), "The register file is damaged.") << sCase;
+                // The flipped byte lies in a run of literals: the records it changed fail the check.
+                const std::string sReason = std::string_view(szDamage) == "byte 200 flipped"
+                                                ? "its check does not match its contents"
+                                            : form.m_bPacked ? sPackedDamaged
+                                                             : "the file is cut short or damaged: its check is missing";
+                EXPECT_EQ(e.Detail(), sReason) << sCase;
+            }
+            for (const bool bYes : {false, true}) {
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << sDamaged;
+                TRegisterFileTarget target;
+                ASSERT_EQ(target.Prepare(file, sWhy), TRegisterFileTarget::TReady::Ready) << sCase << ": " << sWhy;
+                std::vector<std::string> vAsked;
+                target.JudgeCuts([](std::uint64_t, std::uint64_t) { return false; }, [&](const std::string& sDamage) {
+                    vAsked.push_back(sDamage);
+                    return bYes;
+                });
+                const std::uint8_t nSaved = SaveTempRegisterToFile(reg, 5, file, true, true, 10, &sWhy, true, &target);
+                EXPECT_EQ(nSaved != 0, bYes) << sCase << ": " << sWhy;
+                EXPECT_EQ(vAsked.size(), 1u) << sCase;
+                if (bYes) {
+                    TAggregatedTemporaryChessboardRegister back;
+                    EXPECT_NO_THROW((void)LoadTempRegisterFromFile(back, file, 0x400, nullptr)) << sCase;
+                } else {
+                    EXPECT_EQ(fnBytes(file), sDamaged) << sCase;
+                    EXPECT_TRUE(sWhy.starts_with("it is damaged, no load takes it (")) << sCase << ": " << sWhy;
+                }
+            }
+        }
+    }
+    // Packed text is no register, whole, flipped or cut.
+    const std::string sText(5000, 'x');
+    TBytes aPackedText;
+    ASSERT_TRUE(tables::PackLZ4(TBytes(sText.begin(), sText.end()), aPackedText));
+    std::string sPacked(aPackedText.begin(), aPackedText.end());
+    std::string sPackedFlipped = sPacked;
+    sPackedFlipped[20] = static_cast<char>(sPackedFlipped[20] ^ 0x01);
+    for (const std::string& s : {sPacked, sPackedFlipped, sPacked.substr(0, 2 * sPacked.size() / 3)}) {
+        const fs::path file = dir.Path() / "notes.lz4";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << s;
+        std::string sWhy;
+        EXPECT_FALSE(MayWriteRegisterOver(file, sWhy));
+        EXPECT_EQ(sWhy, "it is not a register file");
+    }
+}
+
 // A save over a register file whose results it lacks tells each step of the merge in order (the
 // file read and checked, the register written read back and checked, both compared, the merged
 // file put down and summed, then packed), each within its total and ending whole, then its end; a
@@ -1579,7 +1700,8 @@ TEST_F(TmpRegFile, ResultsMergedFromAnUncheckedFileAreWrittenUnchecked) {
 
 // The check before a register is written over a file takes every file the loader takes: a
 // register it loads is never refused as "not a register file". Whole small files, so that the
-// check reads all of them as the loader does.
+// check reads all of them as the loader does. Beside them it takes a register whose start is a
+// register's, damaged or cut short after it, which no load takes.
 TEST_F(TmpRegFile, TheCheckTakesWhatTheLoaderTakes) {
     test::TTempDir dir("agree");
     TBytes aEmptyPacked, aPacked;
@@ -1598,7 +1720,7 @@ TEST_F(TmpRegFile, TheCheckTakesWhatTheLoaderTakes) {
         {"an older file's zero record and a header", Concat({TBytes(kTmpRegItemBytes, 0), Header(0)})},
         {"an empty packed register", aEmptyPacked},
         {"a packed register", aPacked},
-        {"a lead without its trailer", aLeadOnly},
+        {"a lead without its trailer (a damaged register)", aLeadOnly},
         {"a header cut short", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0}},
         {"an item cut short", TBytes(aItem.begin(), aItem.begin() + 40)},
     };
@@ -1614,7 +1736,8 @@ TEST_F(TmpRegFile, TheCheckTakesWhatTheLoaderTakes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
         std::string sWhy;
-        EXPECT_EQ(MayWriteRegisterOver(path, sWhy), bLoaded) << szName << ": " << sWhy;
+        const bool bDamagedRegister = std::string_view(szName).ends_with("(a damaged register)");
+        EXPECT_EQ(MayWriteRegisterOver(path, sWhy), bLoaded || bDamagedRegister) << szName << ": " << sWhy;
     }
 }
 

@@ -1,7 +1,10 @@
 // The autosave set: its texts, the backup rule, the owner test and the recovery at start.
 #include "ui/model/autosave.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "model_fixture.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
+#include "problem/autosave_hooks.h"
 #include "platform/threads.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -182,6 +186,104 @@ TEST_F(AutoSaveTest, ADamagedRegisterIsToldAboutAndTheResumeGoesOn) {
     EXPECT_NE(history.back().m_sText.find(m_paths.Register().wstring()), std::wstring::npos) << platform::WideToUtf8(history.back().m_sText);
     EXPECT_EQ(history.back().m_eButtons, platform::TPromptButtons::Ok);
     EXPECT_EQ(OpenCollection().Path(), m_paths.Problem().wstring());
+}
+
+// What a run asks for beyond its problem's options goes into the set: all keys (Shift+F5), a
+// brute-force or hybrid run of the menu; the resumed problem asks for it again.
+TEST_F(AutoSaveTest, TheRunsRequestTravelsThroughTheSetAndComesBack) {
+    m_pModel->SetAutoSaveBase(m_dir);
+    const struct {
+        const char* m_szName;
+        bool m_bAllSolutions;
+        TBruteForceMode m_eBrute;
+        const char* m_szFirstLine;
+        int m_nBruteForce, m_nHybrid, m_nAllSolutions;
+        std::uint32_t m_nResumedOptions;
+    } aRows[] = {
+        {"F5", false, TBruteForceMode::Off, "1 #3 ", 0, 0, 0, 0},
+        {"Shift+F5", true, TBruteForceMode::Off, "1 #3 AllSolutions", 0, 0, 1, OPT_ALLSOLUTIONS},
+        {"brute force of the menu", true, TBruteForceMode::BruteForce, "1 #3 AllSolutions", 1, 0, 1, OPT_BRUTEFORCE | OPT_ALLSOLUTIONS},
+        {"hybrid of the menu", false, TBruteForceMode::Hybrid, "1 #3 ", 1, 1, 0, OPT_HYBRIDBRUTEFORCE},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Open(ProblemBlock(1, 3, "k7/8/8/8/8/8/8/K6R", "Long one"));
+        TChessProblem& p = *CurrentProblem();
+        ASSERT_TRUE(m_pModel->StartSolving(row.m_bAllSolutions, row.m_eBrute));
+        // The clean-up's save of this run, as the register makes it when full.
+        GetAutoSaveHooks().fnComplete(p, false);
+        Finish();
+        EXPECT_EQ(ReadAll(m_paths.Problem()), std::string(row.m_szFirstLine) + "\n{  FEN: k7/8/8/8/8/8/8/K6R\n}\n");
+        EXPECT_EQ(platform::ReadIniInt(m_paths.Ini(), L"AutoSave", L"BruteForce", -1), row.m_nBruteForce);
+        EXPECT_EQ(platform::ReadIniInt(m_paths.Ini(), L"AutoSave", L"HybridBruteForce", -1), row.m_nHybrid);
+        EXPECT_EQ(platform::ReadIniInt(m_paths.Ini(), L"AutoSave", L"AllSolutions", -1), row.m_nAllSolutions);
+
+        // Killed: the next start resumes it as it was asked for.
+        std::ofstream(m_paths.Register()) << "register";
+        platform::WriteIniInt(m_paths.Ini(), L"AutoSave", L"ProcessId", 0x3FFFFFF0);
+        m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::Ok});
+        ASSERT_TRUE(m_pModel->OpenAtStart(platform::Utf8ToWide((m_dir / "test.cp").string()), true));
+        ASSERT_EQ(OpenCollection().Path(), m_paths.Problem().wstring());
+        EXPECT_EQ(CurrentProblem()->m_nOptions & (OPT_ALLSOLUTIONS | OPT_BRUTEFORCE | OPT_HYBRIDBRUTEFORCE), row.m_nResumedOptions);
+        std::filesystem::remove(m_paths.Register());
+    }
+}
+
+// The set's problem file, open in the window once a resumed analysis opened it, is rewritten by
+// the run's next autosave: the window knows its own write, so neither the watch of the open file
+// nor a save takes it for another program's; another program's write after it is one.
+TEST_F(AutoSaveTest, TheWindowsOwnAutosaveOfItsOpenFileIsNoOutsideChange) {
+    TChessProblem& p = *CurrentProblem();
+    ASSERT_TRUE(WriteAutoSaveSet(p, m_paths));
+    const std::wstring sSet = m_paths.Problem().wstring();
+    OpenProblemFile(&sSet, false);
+    ASSERT_EQ(OpenCollection().Path(), sSet);
+    ProblemCollection& coll = OpenCollection();
+    const std::size_t nBefore = m_pPrompt->History().size();
+    // The run's next autosave, of a run for every key.
+    CurrentProblem()->m_nOptions |= OPT_ALLSOLUTIONS;
+    ASSERT_TRUE(WriteAutoSaveSet(*CurrentProblem(), m_paths));
+    ASSERT_EQ(ReadAll(m_paths.Problem()).rfind("1 #3 AllSolutions\n", 0), 0u);
+    EXPECT_FALSE(CheckOpenFileForOutsideChange());
+    EXPECT_TRUE(coll.FilesChangedOutside().empty());
+    EXPECT_FALSE(coll.DiffersFromFile());
+    EXPECT_FALSE(IsCollectionUnsaved());
+    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+
+    // Another program writes the file then.
+    std::ofstream(m_paths.Problem(), std::ios::binary | std::ios::trunc) << ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6");
+    EXPECT_EQ(coll.FilesChangedOutside().size(), 1u);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    EXPECT_FALSE(CheckOpenFileForOutsideChange());
+    ASSERT_EQ(m_pPrompt->History().size(), nBefore + 1);
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"changed by an external application"), std::wstring::npos);
+}
+
+// A write killed during an autosave leaves its hidden temporary file: the next start removes it,
+// and only the program's own temporaries that no writer holds (a user's file of a like name, a
+// temporary another instance is writing, one made this very moment stay).
+TEST_F(AutoSaveTest, TheTemporaryAKilledAutosaveLeftGoesAtTheNextStart) {
+    const std::filesystem::path& folder = m_paths.m_folder;
+    const auto make = [&](const std::string& sName, bool bOld) {
+        const std::filesystem::path p = folder / sName;
+        std::ofstream(p).flush();
+        if (bOld) std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(30));
+        return p;
+    };
+    const std::filesystem::path left = make(".AutoSavePending.tmp.tarnwick-part.Ab3dE9", true);
+    const std::filesystem::path leftIni = make(".AutoSave.tmpReg.ini.tarnwick-part.x0X0x0", true);
+    const std::filesystem::path user = make(".AutoSavePending.tmp.tarnwick-part.keep", true);
+    const std::filesystem::path userToo = make("AutoSavePending.tmp.tarnwick-part.Ab3dE9", true);
+    const std::filesystem::path justMade = make(".AutoSave.cp.tarnwick-part.Zz9Zz9", false);
+    const std::filesystem::path held = make(".AutoSave.cp.tarnwick-part.Hh1Hh1", true);
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);   // a writer of another instance
+    m_pModel->SetAutoSaveBase(m_dir);
+    ::close(fd);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(std::filesystem::exists(leftIni));
+    for (const auto& p : {user, userToo, justMade, held}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
 // Both offers send the user to the menu entry that loads a register file, where the menu bar

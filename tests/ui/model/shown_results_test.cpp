@@ -12,6 +12,7 @@
 #include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "solving/table_generation.h"
+#include "tests/support/assumed_processors.h"
 #include "ui/model/options_dialog.h"
 #include "ui/model/texts.h"
 
@@ -216,17 +217,25 @@ TEST_F(ShownResultsTest, TheSaveNotesSayWhatTheNextStartDoes) {
             EXPECT_EQ(*sNote, L"The multithreading levels were saved, but on this machine each start sets them to 2.");
         }
     }
-    // Through the dialog: the note comes exactly when this machine's start sets the levels.
-    Options().m_nMultithreadingLevels = 2;
-    TOptionsFields f = m_pModel->OptionsFields();
-    f.m_sThreads = std::to_wstring(std::max(2, m_pModel->FirstMoveThreadCount()));
-    f.m_sLevels = L"3";
-    const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
-    ASSERT_TRUE(c.m_bOk);
-    const bool bMachine = StartupCoreRule(PhysicalCoreCountAtStart, LogicalProcessorCount).has_value();
-    const bool bNoted = std::any_of(c.m_vNotices.begin(), c.m_vNotices.end(),
-                                    [](const TOptionsNotice& n) { return n.m_sText.find(L"multithreading levels") != std::wstring::npos; });
-    EXPECT_EQ(bNoted, bMachine);
+    // Through the dialog: the note comes exactly when the machine's start sets the levels (eight
+    // cores do, four do not).
+    const std::uint64_t nPhysicalBefore = PhysicalCoreCountAtStart.load(), nLogicalBefore = LogicalProcessorCount.load();
+    for (const std::uint64_t nCores : {8u, 4u}) {
+        PhysicalCoreCountAtStart.store(nCores);
+        LogicalProcessorCount.store(nCores);
+        Options().m_nMultithreadingLevels = 2;
+        TOptionsFields f = m_pModel->OptionsFields();
+        f.m_sThreads = std::to_wstring(std::max(2, m_pModel->FirstMoveThreadCount()));
+        f.m_sLevels = L"3";
+        const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
+        ASSERT_TRUE(c.m_bOk);
+        const bool bNoted = std::any_of(c.m_vNotices.begin(), c.m_vNotices.end(), [](const TOptionsNotice& n) {
+            return n.m_sText.find(L"multithreading levels") != std::wstring::npos;
+        });
+        EXPECT_EQ(bNoted, nCores == 8) << nCores << " cores";
+    }
+    PhysicalCoreCountAtStart.store(nPhysicalBefore);
+    LogicalProcessorCount.store(nLogicalBefore);
     Options().m_nMultithreadingLevels = 1;
 }
 
@@ -235,11 +244,14 @@ TEST_F(ShownResultsTest, TheSaveNotesSayWhatTheNextStartDoes) {
 // levels, at most one worker per core.
 TEST_F(ShownResultsTest, TableJobsTakeTheMachinesCores) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
-    const std::uint32_t nCores = std::max<std::uint32_t>(1, platform::GetPhysicalCoreCount());
-    EXPECT_EQ(m_pModel->TableGenerationThreads(), TableGeneratorThreads(0));
-    EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min(nCores, kMostGeneratorThreads));
-    ASSERT_TRUE(m_pModel->StepThreadCount(true));
-    EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min<std::uint32_t>(2, nCores));
+    for (const std::uint32_t nCores : {6u, 1u}) {
+        const tarnwick::test::TAssumedProcessors machine(2 * nCores, nCores);
+        EXPECT_EQ(m_pModel->TableGenerationThreads(), TableGeneratorThreads(0));
+        EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min(nCores, kMostGeneratorThreads));
+        ASSERT_TRUE(m_pModel->StepThreadCount(true));
+        EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min<std::uint32_t>(2, nCores)) << nCores << " cores";
+        ASSERT_TRUE(m_pModel->StepThreadCount(false));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Solving from the window without a display: what F5 starts from the position shown, the result
 // it plays on the board, and pause, resume and stop with the solving indicator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -253,6 +254,72 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
     EXPECT_TRUE(searched());
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
+}
+
+// A record file of the position that does not read is said with the run's result, as the command
+// line says it and in the window's language: a damaged one is kept under a name of its own and
+// written anew (a corner click searches, and says why); a FIFO in its place is not written over.
+TEST_F(SolvingControlTest, ARefusedRecordFileIsSaidOnScreenAndAFifoIsNotWrittenOver) {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    const std::filesystem::path folder = m_dir / "SolvedProblemsDB";
+    TChessboardRegister<bool>::SetDatabaseFolder(folder);
+    Open(ProblemBlock(1, 7, "k3N3/P7/K6p/8/8/8/8/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    m_pModel->TakeBackAllMoves();
+    std::filesystem::path record;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".cpdb") record = e.path();
+    ASSERT_FALSE(record.empty());
+    const std::wstring sRecord = platform::Utf8ToWide(record.string());
+    const auto damage = [&] {
+        std::string s;
+        {
+            std::ifstream in(record, std::ios::binary);
+            s.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        s[20] = char(s[20] ^ 0x40);
+        std::ofstream(record, std::ios::binary | std::ios::trunc) << s;
+    };
+    const struct {
+        const char* m_szCase;
+        int m_nLanguage;
+        bool m_bCorner;
+        std::wstring m_sSaid;
+    } rows[] = {
+        {"damaged, F5", kLanguageEnglish, false,
+         sRecord + L" was refused (its check does not match its contents): it is written anew, the refused file kept as " +
+             sRecord + L".refused"},
+        {"damaged, F5 in Polish", kLanguagePolish, false,
+         sRecord + L" został odrzucony (jego suma kontrolna nie zgadza się z zawartością): zostaje zapisany od nowa, odrzucony "
+                   L"plik zachowano jako " + sRecord + L".refused-2"},
+        {"damaged, a corner click", kLanguageEnglish, true,
+         sRecord + L" was refused (its check does not match its contents): the problem is searched; " + sRecord +
+             L" was refused (its check does not match its contents): it is written anew"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szCase);
+        SetLanguageIndex(r.m_nLanguage);
+        damage();
+        ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bUseDatabase = r.m_bCorner}));
+        Finish();
+        EXPECT_NE(Status().find(r.m_sSaid), std::wstring::npos) << platform::WideToUtf8(Status());
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+        m_pModel->TakeBackAllMoves();
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    EXPECT_TRUE(std::filesystem::is_regular_file(record.string() + ".refused"));
+    // A FIFO at the record's name: said, solved, and still a FIFO.
+    std::filesystem::remove(record);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_NE(Status().find(sRecord + L" was refused (it is a pipe (FIFO), not a regular file): nothing is written over it"),
+              std::wstring::npos)
+        << platform::WideToUtf8(Status());
+    EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(record));
     TChessboardRegister<bool>::SetDatabaseFolder(previous);
 }
 

@@ -14,8 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "model_fixture.h"
+#include "platform/path_text.h"
+#include "platform/text.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -118,9 +121,10 @@ TEST_F(UnsavedRecoveryTest, AChangedProblemComesBackAsAnUnsavedEditOfItsFile) {
     StartAgain(platform::TPromptAnswer::Yes);
     bool bAsked = false;
     for (const auto& r : m_pPrompt->History())
-        bAsked = bAsked || r.m_sText.find(L"The changed problem of file\n" + File() + L"\nwas kept in file\n" +
+        bAsked = bAsked || r.m_sText.find(L"The changed problem 1 (#2 1k3N2/1P6/1K6/8/8/8/8/8) of file\n" + File() +
+                                          L"\nwas kept in file\n" +
                                           kept.wstring()) != std::wstring::npos;
-    EXPECT_TRUE(bAsked) << "the offer names the file, the count and where they were kept";
+    EXPECT_TRUE(bAsked) << "the offer names the problem, the file and where it was kept";
     EXPECT_EQ(OpenCollection().Path(), File());
     EXPECT_EQ(StartPlacement(), "1k3N2/1P6/1K6/8/8/8/8/8");
     EXPECT_TRUE(IsCurrentProblemModified());
@@ -255,7 +259,8 @@ TEST_F(UnsavedRecoveryTest, NothingIsKeptOrOpenedThatTheUserDidNotLeaveUnsaved) 
 
 // What the file held when the changes were kept decides whether the save after they are opened
 // again asks: only a file that is not that file any more (other bytes, or there again after it
-// was gone) is asked about; the same bytes under a new time are the same file.
+// was gone) is asked about; the same bytes under a new time are the same file. Yes then keeps
+// what the other program wrote beside the change.
 TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItWas) {
     const std::string sEdited = "UTF-8\n" + std::string(kTwoProblems) + "\n9 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
     const struct {
@@ -263,6 +268,7 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
         bool m_bWhole;                                        // the file was gone at the signal
         std::function<void(const std::filesystem::path&)> m_fnMeanwhile;
         bool m_bAsks;
+        const char* m_szKeptOutside = nullptr;   // what the other program wrote, which a save keeps
     } rows[] = {
         {"the file as it was", false, [](const std::filesystem::path&) {}, false},
         {"the same bytes written anew", false,
@@ -273,19 +279,21 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
              std::filesystem::last_write_time(f, std::filesystem::last_write_time(f) + std::chrono::hours(1));
          },
          false},
-        {"a problem added outside", false, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true},
+        {"a problem added outside", false, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true,
+         "\n9 #1\n"},
         {"one byte changed, same size", false,
          [](const std::filesystem::path& f) {
              std::string s = FileText(f);
              s[s.find("#3") + 1] = '4';
              std::ofstream(f, std::ios::binary | std::ios::trunc) << s;
          },
-         true},
+         true, "\n2 #4\n"},
         {"gone at the signal, there again", true, [&](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << sEdited; }, true},
         {"gone at the signal, still gone", true, [](const std::filesystem::path&) {}, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.m_szCase);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
         m_pModel = std::make_unique<TWindowModel>();
         m_pModel->Install();
         m_pModel->SetAutoSaveBase(m_dir);
@@ -313,9 +321,14 @@ TEST_F(UnsavedRecoveryTest, TheSaveOfAReopenedSetAsksOnlyWhenTheFileIsNotWhatItW
         if (r.m_bAsks) {
             EXPECT_EQ(eSaved, TSaveResult::Cancelled);
             EXPECT_EQ(FileText(file), sMeanwhile) << "No wrote the file";
+            m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+            ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
         } else {
             EXPECT_EQ(eSaved, TSaveResult::Saved);
-            EXPECT_NE(FileText(file).find("FEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos);
+        }
+        EXPECT_NE(FileText(file).find("FEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos);
+        if (r.m_szKeptOutside) {
+            EXPECT_NE(FileText(file).find(r.m_szKeptOutside), std::string::npos) << FileText(file);
         }
     }
 }
@@ -354,6 +367,192 @@ TEST_F(UnsavedRecoveryTest, AKeptPositionNoReadTakesComesBackToBeCorrected) {
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
     ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
     EXPECT_NE(FileText(m_dir / "test.cp").find("FEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer:"), std::string::npos);
+}
+
+// The changed problem is found again in the file as it is now by the text the window read it with,
+// not by its number: a problem renumbered outside takes its change where it stands now; one removed,
+// or changed outside as well (its Answer edited), is not replaced unasked: the question names both
+// problems and Yes (the default) keeps both, the kept one a new problem beside the file's; No puts it
+// in place of the one named. A problem of neither position nor number left is added as a new one.
+TEST_F(UnsavedRecoveryTest, AKeptChangeFindsItsProblemByItsTextWhateverNumberItHasNow) {
+    const std::string sC = "\n3 #2\n{\n\tDescription: Third\n\tFEN: 4k3/8/4K3/8/8/8/8/R7\n\tAnswer:  Ra1-a7\n}\n";
+    const std::string sD = ProblemBlock(4, 2, "k7/8/2K5/8/8/8/8/6R1", "Fourth");
+    const std::string sFile = ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6") + ProblemBlock(2, 3, "2k5/8/2K5/8/8/8/8/7R", "Second") + sC + sD;
+    const std::string sE = ProblemBlock(3, 2, "7k/8/5K2/8/8/8/8/R7", "Inserted");
+    const auto renumber = [](std::string s, const char* szFrom, const char* szTo) { return s.replace(s.find(szFrom), std::strlen(szFrom), szTo); };
+    constexpr const char* kKept = "5k2/8/5K2/8/8/8/8/1R6";
+    const struct {
+        const char* m_szCase;
+        std::string m_sOutside;                     // the file as another program left it
+        std::vector<platform::TPromptAnswer> m_vAnswers;   // the offer, then the question if any
+        const wchar_t* m_szAsked;                   // what the question says of the file's problem; null: none
+        std::int32_t m_nOn;                          // the problem that shows the kept change
+        bool m_bNew;                                 // a new problem beside the file's
+        std::vector<std::string> m_vKeptInWindow;   // texts the window's problems hold after it
+    } rows[] = {
+        {"the file as it was", sFile, {platform::TPromptAnswer::Yes}, nullptr, 3, false, {"Fourth"}},
+        {"a problem inserted before it: it is number 4 now",
+         ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6") + ProblemBlock(2, 3, "2k5/8/2K5/8/8/8/8/7R", "Second") + sE +
+             renumber(sC, "\n3 #2", "\n4 #2") + renumber(sD, "\n4 #2", "\n5 #2"),
+         {platform::TPromptAnswer::Yes}, nullptr, 4, false, {"Inserted", "Fourth"}},
+        {"removed, and problem 4 renumbered as 3",
+         ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6") + ProblemBlock(2, 3, "2k5/8/2K5/8/8/8/8/7R", "Second") +
+             renumber(sD, "\n4 #2", "\n3 #2"),
+         {platform::TPromptAnswer::Yes, platform::TPromptAnswer::Yes}, L"The file's problem 3 is now #2 Fourth.", 4, true, {"Fourth"}},
+        {"removed and 4 renumbered, No to the question", ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6") +
+             ProblemBlock(2, 3, "2k5/8/2K5/8/8/8/8/7R", "Second") + renumber(sD, "\n4 #2", "\n3 #2"),
+         {platform::TPromptAnswer::Yes, platform::TPromptAnswer::No}, L"The file's problem 3 is now #2 Fourth.", 3, false, {}},
+        {"its Answer changed outside", renumber(sFile, "Ra1-a7", "Ra1-b1"),
+         {platform::TPromptAnswer::Yes, platform::TPromptAnswer::Yes}, L"The file's problem 3 (#2 Third) has its start position.", 5, true,
+         {"Ra1-b1", "Fourth"}},
+        {"removed, nothing of its number or position left",
+         ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/1R6") + ProblemBlock(2, 3, "2k5/8/2K5/8/8/8/8/7R", "Second"),
+         {platform::TPromptAnswer::Yes}, nullptr, 3, true, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szCase);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        m_pModel = std::make_unique<TWindowModel>();
+        m_pModel->Install();
+        m_pModel->SetAutoSaveBase(m_dir);
+        Open(sFile);
+        ASSERT_TRUE(m_pModel->GoToProblem(3, true, true));
+        ASSERT_TRUE(m_pModel->ShiftPosition(1));
+        std::string sError;
+        ASSERT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+        const std::optional<TUnsavedSet> set = FindUnsavedSet(Folder());
+        ASSERT_TRUE(set);
+        EXPECT_NE(UnsavedSetQuestion(*set).find(L"The changed problem 3 (#2 Third) of file"), std::wstring::npos)
+            << platform::WideToUtf8(UnsavedSetQuestion(*set));
+        std::ofstream(m_dir / "test.cp", std::ios::binary | std::ios::trunc) << "UTF-8\n" << r.m_sOutside;
+        (void)RevertCurrentProblem();   // the next start knows nothing of them but the set
+        const std::size_t nBefore = m_pPrompt->History().size();
+        for (const platform::TPromptAnswer e : r.m_vAnswers) m_pPrompt->Script({e});
+        (void)m_pModel->OpenAtStart(platform::Utf8ToWide(m_other.string()), true);
+        const auto history = m_pPrompt->History();
+        ASSERT_EQ(history.size() - nBefore, r.m_vAnswers.size());
+        if (r.m_szAsked) {
+            const std::wstring& sAsked = history.back().m_sText;
+            EXPECT_EQ(sAsked.rfind(L"Problem 3 (#2 Third) of file\n" + File() + L"\nis no longer in the file as the window read it", 0), 0u)
+                << platform::WideToUtf8(sAsked);
+            EXPECT_NE(sAsked.find(r.m_szAsked), std::wstring::npos) << platform::WideToUtf8(sAsked);
+        }
+        ASSERT_EQ(OpenCollection().Path(), File());
+        ASSERT_NE(CurrentProblem(), nullptr);
+        EXPECT_EQ(CurrentProblem()->m_nId, r.m_nOn);
+        EXPECT_EQ(StartPlacement(), kKept);
+        EXPECT_EQ(CurrentProblem()->m_sDescription, L"Third");
+        EXPECT_TRUE(IsCurrentProblemModified());
+        EXPECT_EQ(WindowState().m_bCurrentIsNew, r.m_bNew);
+        EXPECT_FALSE(FindUnsavedSet(Folder()));
+        // A save (Yes to its question when the file changed since) writes the change and keeps what
+        // the other program wrote.
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+        ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+        const std::string sSaved = FileText(m_dir / "test.cp");
+        EXPECT_NE(sSaved.find(std::string("FEN: ") + kKept), std::string::npos) << sSaved;
+        for (const std::string& sKept : r.m_vKeptInWindow) EXPECT_NE(sSaved.find(sKept), std::string::npos) << sKept << "\n" << sSaved;
+    }
+}
+
+// What the recovery of a kept change says of its problem is said in each language, with no English
+// left in the other two.
+TEST_F(UnsavedRecoveryTest, TheKeptChangesWordsAreInEachLanguage) {
+    TUnsavedSet set;
+    set.m_sFile = L"kept.cp";
+    set.m_nCurrent = 3;
+    set.m_sName = L"#2 Third";
+    for (const int nLanguage : {kLanguageEnglish, kLanguagePolish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        for (const std::wstring& s : {KeptProblemConflictQuestion(set, 3, L"#2 Fourth", false),
+                                      KeptProblemConflictQuestion(set, 5, L"#2 Third", true), KeptByNumberNote(set, true),
+                                      KeptByNumberNote(set, false), KeptProblemMovedNote(set, 4), KeptProblemGoneNote(set),
+                                      KeptProblemBesideNote(set, 5), KeptProblemInPlaceNote(set, 5), ByNumberNote(set)}) {
+            EXPECT_FALSE(s.empty());
+            if (nLanguage == kLanguageEnglish) continue;
+            for (const wchar_t* sz : {L" the ", L" file", L" kept", L"Yes ", L"No "})
+                EXPECT_EQ(s.find(sz), std::wstring::npos) << platform::WideToUtf8(s);
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A set kept by an earlier version carries no text of its problem: it goes back on the problem of
+// its number, as it did, and both the question and the status say so.
+TEST_F(UnsavedRecoveryTest, ASetOfAnEarlierVersionGoesBackByNumberAndSaysSo) {
+    Open(kTwoProblems);
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    std::string sError;
+    const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+    ASSERT_FALSE(kept.empty()) << sError;
+    const std::filesystem::path ini = std::filesystem::path(kept).replace_extension(".ini");
+    std::string sIni = FileText(ini), sOld;
+    for (std::size_t nAt = 0; nAt < sIni.size();) {
+        const std::size_t nEnd = sIni.find('\n', nAt) + 1;
+        const std::string sLine = sIni.substr(nAt, nEnd - nAt);
+        if (sLine.rfind("Read", 0) != 0 && sLine.rfind("Name=", 0) != 0) sOld += sLine;
+        nAt = nEnd;
+    }
+    ASSERT_NE(sOld, sIni) << "the set names its problem's text";
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << sOld;
+    const std::optional<TUnsavedSet> set = FindUnsavedSet(Folder());
+    ASSERT_TRUE(set);
+    EXPECT_NE(UnsavedSetQuestion(*set).find(L"kept by an earlier version of the program, which did not note what the problem "
+                                            L"was: it goes back on the file's problem 1 by its number"),
+              std::wstring::npos)
+        << platform::WideToUtf8(UnsavedSetQuestion(*set));
+    StartAgain(platform::TPromptAnswer::Yes);
+    ASSERT_NE(CurrentProblem(), nullptr);
+    EXPECT_EQ(CurrentProblem()->m_nId, 1);
+    EXPECT_EQ(StartPlacement(), "1k3N2/1P6/1K6/8/8/8/8/8");
+    EXPECT_NE(m_pModel->StatusText().find(L"the change went back on the file's problem 1 by its number"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+}
+
+// Two windows of one file ended by one logout, each with a change of problem 1: the first set opened
+// and saved changes the problem's text, so the second finds the problem changed outside too: it asks,
+// naming both, and Yes keeps both rather than undo what the first saved (each save asks first, and
+// Yes writes it).
+TEST_F(UnsavedRecoveryTest, TwoWindowsThatChangedOneProblemKeepBothChanges) {
+    const auto keepChange = [&](int nShift, int nAsProcess) {
+        Open(kTwoProblems);
+        ASSERT_TRUE(m_pModel->ShiftPosition(nShift));
+        std::string sError;
+        const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+        ASSERT_FALSE(kept.empty()) << sError;
+        (void)RevertCurrentProblem();
+        if (nAsProcess == 0) return;
+        // The other window's set, kept a moment earlier.
+        const std::filesystem::path cp = Folder() / ("Unsaved-" + std::to_string(nAsProcess) + ".cp");
+        std::filesystem::rename(kept, cp);
+        std::filesystem::rename(std::filesystem::path(kept).replace_extension(".ini"),
+                                std::filesystem::path(cp).replace_extension(".ini"));
+        std::filesystem::last_write_time(std::filesystem::path(cp).replace_extension(".ini"),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    };
+    ASSERT_NO_FATAL_FAILURE(keepChange(1, 1));
+    ASSERT_NO_FATAL_FAILURE(keepChange(-8, 0));
+    // Yes to each save's question: the file is not the one either change was kept on.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    StartAgain(platform::TPromptAnswer::Yes);
+    ASSERT_EQ(StartPlacement(), "1k3N2/1P6/1K6/8/8/8/8/8");
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    StartAgain(platform::TPromptAnswer::Yes);
+    const auto history = m_pPrompt->History();
+    ASSERT_GE(history.size(), nBefore + 2);
+    EXPECT_EQ(history.back().m_sText.rfind(L"Problem 1 (#2 ", 0), 0u) << platform::WideToUtf8(history.back().m_sText);
+    EXPECT_NE(history.back().m_sText.find(L"The file's problem 1 is now #2 1k3N2/1P6/1K6/8/8/8/8/8."), std::wstring::npos)
+        << platform::WideToUtf8(history.back().m_sText);
+    ASSERT_NE(CurrentProblem(), nullptr);
+    EXPECT_EQ(CurrentProblem()->m_nId, 3);
+    EXPECT_TRUE(WindowState().m_bCurrentIsNew);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_FALSE(FindUnsavedSet(Folder()));
+    const std::string sSaved = FileText(m_dir / "test.cp");
+    EXPECT_NE(sSaved.find("\n1 #2\n{\n\tFEN: 1k3N2/1P6/1K6/8/8/8/8/8"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("\n3 #2\n{\n\tFEN: 8/k3N3/P7/K6p/8/8/8/8"), std::string::npos) << sSaved;
 }
 
 // Two windows of one file ended by one logout, each with a new problem: opening the second set
@@ -480,6 +679,26 @@ TEST_F(UnsavedRecoveryTest, AFileNamedInAnotherWorkingFolderIsThatFolders) {
     EXPECT_EQ(there->m_sFile, File());
     ASSERT_TRUE(there->m_ovFiles && there->m_ovFiles->size() == 1u);
     EXPECT_EQ(there->m_ovFiles->front().m_sName, File());
+}
+
+// The set names its file as the system does: letters outside ASCII, a byte that is no UTF-8, a
+// backslash and a line end in the name all come back as the same bytes.
+TEST_F(UnsavedRecoveryTest, TheSetKeepsTheFilesNameByteForByte) {
+    for (const std::string& sName : {std::string("zada\xC5\x84/\xD0\xB7\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD1\x96/a.cp"),
+                                     std::string("zadania_\xE9.cp"), std::string("a\\x41\\\xE9\nb.cp")}) {
+        SCOPED_TRACE(platform::PrintableText(sName));
+        TUnsavedSet kept;
+        kept.m_sFile = platform::PathWide(m_dir / platform::PathOfUtf8(sName));
+        kept.m_ovFiles = std::vector<TKeptFileState>{KeptFileStateOf(kept.m_sFile, false)};
+        std::string sError;
+        ASSERT_TRUE(WriteUnsavedSet(Folder(), kept, "UTF-8\n", sError)) << sError;
+        const std::optional<TUnsavedSet> back = FindUnsavedSet(Folder());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(platform::PathBytes(back->m_sFile), platform::PathBytes(kept.m_sFile));
+        ASSERT_TRUE(back->m_ovFiles && back->m_ovFiles->size() == 1u);
+        EXPECT_EQ(platform::PathBytes(back->m_ovFiles->front().m_sName), platform::PathBytes(kept.m_sFile));
+        RemoveUnsavedSet(*back);
+    }
 }
 
 // A set that does not read (here larger than any problem file may be) is said once with where

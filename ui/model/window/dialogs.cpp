@@ -10,6 +10,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/processor_counts.h"
 #include "platform/file_io.h"
+#include "platform/path_text.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 #include "problem/options.h"
@@ -54,13 +55,13 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
         r.m_bShow = true;
         r.m_bWarning = true;
         r.m_sText = r.m_bLoaded ? SelectLangText(L"Wczytywanie zostało zatrzymane. Rejestr zawiera wyniki wczytane z pliku " +
-                                                     path.wstring() + L" przed zatrzymaniem: " +
+                                                     platform::PathWide(path) + L" przed zatrzymaniem: " +
                                                      std::to_wstring(r.m_nItems) + L".",
                                                  L"The loading was stopped. The register holds the results of " +
-                                                     path.wstring() + L" read before the stop: " +
+                                                     platform::PathWide(path) + L" read before the stop: " +
                                                      std::to_wstring(r.m_nItems) + L".",
                                                  L"Завантаження зупинено. Реєстр містить результати з файлу " +
-                                                     path.wstring() + L", прочитані до зупинки: " +
+                                                     platform::PathWide(path) + L", прочитані до зупинки: " +
                                                      std::to_wstring(r.m_nItems) + L".")
                                 : SelectLangText(L"Wczytywanie zostało zatrzymane. Rejestr pozostał taki, jaki był.",
                                                  L"The loading was stopped. The register was left as it was.",
@@ -107,7 +108,7 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::
     std::string sWhy;
     TRegisterFileTarget target;
     const std::wstring& sProblemFile = OpenCollection().Path();
-    if (!sProblemFile.empty() && std::filesystem::equivalent(path, std::filesystem::path(sProblemFile), ec))
+    if (!sProblemFile.empty() && std::filesystem::equivalent(path, platform::PathOf(sProblemFile), ec))
         sWhy = "it is the problem file open in the window";
     else if (target.Prepare(path, sWhy) == TRegisterFileTarget::TReady::Ready)
         sWhy.clear();

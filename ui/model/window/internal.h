@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "ui/model/autosave.h"
 #include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "ui/model/texts.h"
@@ -38,5 +39,7 @@ inline std::wstring FaultText(const std::string& s) { return ReadReportLineText(
 // function hooks of TAutoSaveHooks, which carry no state of their own.
 inline std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
 inline std::atomic<std::uint64_t> g_nAutoSaveMark{0};
+// What that run asked for beyond its problem's options (set before the problem above).
+inline std::atomic<TAutoSaveRequest> g_autoSaveRequest{TAutoSaveRequest{}};
 
 }  // namespace tarnwick::ui

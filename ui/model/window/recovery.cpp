@@ -7,10 +7,12 @@
 
 #include "core/fen.h"
 #include "platform/log.h"
+#include "platform/path_text.h"
 #include "platform/text.h"
 #include "problem/problem_file.h"
 #include "problem/problem_file_data.h"
 #include "problem/text_utils.h"
+#include "ui/model/kept_problem_place.h"
 #include "ui/model/window/internal.h"
 #include "ui/model/window_model.h"
 
@@ -131,6 +133,12 @@ std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError)
         }
     }
     set.m_nChanged = set.m_bWhole ? -1 : 1;
+    // What the changed problem was when the window read it: the next start finds it by that.
+    if (!set.m_bWhole && !set.m_bNew && !state.m_Snapshot.m_sText.empty()) {
+        set.m_sReadDigest = KeptTextDigest(state.m_Snapshot.m_sText);
+        set.m_osReadText = state.m_Snapshot.m_sText;
+        set.m_sName = KeptProblemName(*p);
+    }
     // A set no read takes back would be offered at every start and never open.
     if (sText.size() > kMaxProblemFileBytes) {
         sError = "the problems to keep are " + std::to_string(sText.size()) + " bytes as a problem file, more than the " +
@@ -169,13 +177,13 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
     if (!set.m_bWhole) {
         TProblemMap kept;
         try {
-            ReadProblemFile(set.m_problems.wstring(), kept, false, false);
+            ReadProblemFile(platform::PathWide(set.m_problems), kept, false, false);
         } catch (...) {
             return notOpened(ReadFailureText());
         }
         if (kept.empty()) return notOpened({});
         PutKeptPositionsBack(kept, set);
-        const TOpenedChange eOpened = OpenChangeOnItsFile(set, *kept.begin()->second);
+        const TOpenedChange eOpened = OpenChangeOnItsFile(set, *kept.begin()->second, sNote);
         if (eOpened == TOpenedChange::Stopped) return false;   // the user stopped the read: the set stays
         if (eOpened == TOpenedChange::FileUnread)
             sNote = SelectLangText(L"\nPliku nie udało się odczytać: zapis zapyta o nazwę.",
@@ -187,7 +195,7 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
                                    L"\nФайлу більше немає: збереження створить його знову зі збереженими проблемами.");
     } else {
         // The kept problems are the file's problems, unsaved: a save writes them all.
-        const std::wstring sKept = set.m_problems.wstring();
+        const std::wstring sKept = platform::PathWide(set.m_problems);
         OpenProblemFile(&sKept, false);
         if (coll.Path() != sKept) {
             if (m_reads.WasStopped()) return false;
@@ -217,7 +225,8 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
     return true;
 }
 
-TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& q) {
+TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& q,
+                                                               std::wstring& sNote) {
     ProblemCollection& coll = OpenCollection();
     std::error_code ec;
     const bool bFileThere = !set.m_sFile.empty() &&
@@ -229,7 +238,7 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         // No file to put the change on: the kept problem alone, under the file's name when there is
         // none of that name (a save makes it again), without a name when one is there that did not
         // read (a save asks for a name rather than replace what it could not read).
-        const std::wstring sKept = set.m_problems.wstring();
+        const std::wstring sKept = platform::PathWide(set.m_problems);
         OpenProblemFile(&sKept, false);
         if (coll.Path() != sKept) return m_reads.WasStopped() ? TOpenedChange::Stopped : TOpenedChange::FileUnread;
         {
@@ -246,11 +255,16 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         return bFileThere ? TOpenedChange::FileUnread : TOpenedChange::FileGone;
     }
     // The file as it is now, with the kept problem put on it as an edit (Ctrl+Z shows the problem
-    // as the file holds it): on its own problem, or on a new one when the file never had it (or
-    // no longer has that number).
+    // as the file holds it): on the problem that is still as the window read it, wherever it
+    // stands now, or on a new one when the file never had it or holds it so no more.
     const MainWindowState& state = WindowState();
     bool bOnProblem = false;
-    if (!set.m_bNew && coll.Find(set.m_nCurrent)) bOnProblem = GoToProblem(set.m_nCurrent, true, true);
+    if (!set.m_bNew) {
+        bool bStopped = false;
+        const std::optional<std::int32_t> onTarget = KeptChangeTarget(set, sNote, bStopped);
+        if (bStopped) return TOpenedChange::Stopped;
+        if (onTarget) bOnProblem = GoToProblem(*onTarget, true, true);
+    }
     if (!bOnProblem) {
         const TChessProblem* p = CurrentProblem();
         const bool bPlaceholder = p && state.m_nPlaceholderProblem == p->m_nId;
@@ -270,6 +284,40 @@ TWindowModel::TOpenedChange TWindowModel::OpenChangeOnItsFile(const TUnsavedSet&
         WindowState().m_setEditingTags = q.m_setTags;
     }
     return TOpenedChange::OnFile;
+}
+
+std::optional<std::int32_t> TWindowModel::KeptChangeTarget(const TUnsavedSet& set, std::wstring& sNote, bool& bStopped) {
+    const ProblemCollection& coll = OpenCollection();
+    const TKeptProblemPlace place = FindKeptProblemPlace(set, coll.Problems());
+    switch (place.m_eKind) {
+    case TKeptProblemPlace::TKind::ByNumber:
+        sNote += KeptByNumberNote(set, place.m_onProblem.has_value());
+        return place.m_onProblem;
+    case TKeptProblemPlace::TKind::Unchanged:
+        if (*place.m_onProblem != set.m_nCurrent) sNote += KeptProblemMovedNote(set, *place.m_onProblem);
+        return place.m_onProblem;
+    case TKeptProblemPlace::TKind::Conflict: break;
+    }
+    const std::optional<std::int32_t> onInstead = place.m_onSamePosition ? place.m_onSamePosition : place.m_onSameNumber;
+    const TChessProblem* pInstead = onInstead ? coll.Find(*onInstead) : nullptr;
+    if (!pInstead) {
+        sNote += KeptProblemGoneNote(set);
+        return std::nullopt;
+    }
+    const platform::TPromptAnswer eAnswer =
+        platform::AskUser(KeptProblemConflictQuestion(set, *onInstead, KeptProblemName(*pInstead), place.m_onSamePosition.has_value()),
+                          Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question);
+    // A quit that answered in the user's place decides nothing: the set stays for the next start.
+    if (m_recovery.IsQuittingWithoutAsking()) {
+        bStopped = true;
+        return std::nullopt;
+    }
+    if (eAnswer == platform::TPromptAnswer::Yes) {
+        sNote += KeptProblemBesideNote(set, *onInstead);
+        return std::nullopt;
+    }
+    sNote += KeptProblemInPlaceNote(set, *onInstead);
+    return onInstead;
 }
 
 bool TWindowModel::NoteFilesChangedSinceKept(const TUnsavedSet& set) {

@@ -305,6 +305,9 @@ bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& star
     if (!m_recovery.Paths().m_folder.empty()) {
         if (!start.m_bResumesAnalysis) BackupAutoSave(m_recovery.Paths(), true);
         g_nAutoSaveMark = platform::GetTickCount64();
+        // What the run asks for goes into the set with it: a resumed run asks for it again.
+        entry.m_autoSaveRequest = TAutoSaveRequest{BruteForceModeFor(*p, start.m_eBrute), request.m_bAllSolutions};
+        g_autoSaveRequest = entry.m_autoSaveRequest;
         g_pAutoSaveProblem = p;
     }
     LendStartSettings(entry, *p, start);
@@ -835,7 +838,10 @@ void TWindowModel::HandOnAutoSave(const TChessProblem& solved) {
         if (pRun->m_run.IsRunning() && pRun->m_run.Kind() == TRunKind::StartPosition && pRun->m_run.Problem() &&
             !pRun->m_bForgotten && (!pHeir || pRun->m_nSerial > pHeir->m_nSerial))
             pHeir = pRun.get();
-    if (pHeir && !m_recovery.Paths().m_folder.empty()) g_pAutoSaveProblem = pHeir->m_run.Problem();
+    if (pHeir && !m_recovery.Paths().m_folder.empty()) {
+        g_autoSaveRequest = pHeir->m_autoSaveRequest;
+        g_pAutoSaveProblem = pHeir->m_run.Problem();
+    }
 }
 
 bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector<TMove>& vRunLine,

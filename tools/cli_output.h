@@ -1,0 +1,35 @@
+#pragma once
+// The driver's standard output as the place its results go. Results that cannot be written make
+// the run pointless: a standard output closed at start (">&-"), a write that fails (a full disk,
+// /dev/full, a pipe whose reader is gone while SIGPIPE is ignored) or, while a solve or regress
+// runs, a pipe whose reader went away ("| head -1" that has its line) stops the run at once, as a
+// stop does, and the command then fails (exit 1) with "cannot write to the standard output" on
+// standard error.
+#include <atomic>
+#include <thread>
+
+namespace tarnwick::cli {
+
+// Puts a watch on std::cout's writes: the first that fails stops the run (RequestDriverStop).
+// A standard output closed at start fails from the start. Call once, in main, before any output.
+void WatchStandardOutputWrites();
+
+// Whether the results can no longer be written (see above): a file run takes no further problem.
+[[nodiscard]] bool OutputLost() noexcept;
+
+// While alive, watches a pipe or socket on standard output: once its reader is gone the run is
+// stopped at once (the next write would fail, or end the process by SIGPIPE, only after the
+// problem being solved had run to its end). Nothing for a terminal or a file.
+class TOutputReaderWatch {
+public:
+    TOutputReaderWatch();
+    ~TOutputReaderWatch();
+    TOutputReaderWatch(const TOutputReaderWatch&) = delete;
+    TOutputReaderWatch& operator=(const TOutputReaderWatch&) = delete;
+
+private:
+    int m_nWake = -1;  // an eventfd that ends the watch at once
+    std::thread m_thread;
+};
+
+}  // namespace tarnwick::cli
