@@ -16,6 +16,7 @@
 
 #include "platform/file_io.h"
 #include "platform/text.h"
+#include "platform/utf16_text.h"
 
 namespace tarnwick::platform {
 
@@ -62,10 +63,13 @@ struct TLine {
 // only names and values are decoded.
 class TIniText {
 public:
-    explicit TIniText(std::string sBytes) : m_sBytes(std::move(sBytes)) {
+    // sBytes as the file holds them, or (bDecoded) already as the reader takes them.
+    explicit TIniText(std::string sBytes, bool bDecoded = false) : m_eUtf16(bDecoded ? TUtf16Mark::None : Utf16MarkOf(sBytes)) {
+        m_sBytes = m_eUtf16 == TUtf16Mark::None ? std::move(sBytes) : IniFileText(std::move(sBytes));
         const std::string_view sAll(m_sBytes);
         const std::size_t nStart = sAll.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
-        m_bAnsi = !IsValidUtf8(sAll.substr(nStart));
+        // UTF-16 text is Unicode whatever its UTF-8 form holds (half a character stays a fault).
+        m_bAnsi = m_eUtf16 == TUtf16Mark::None && !IsValidUtf8(sAll.substr(nStart));
         // Lines end in "\r\n", "\n" or a lone "\r" (older Macintosh files), as problem files do.
         for (std::size_t nPos = nStart; nPos < m_sBytes.size();) {
             TLine line;
@@ -87,6 +91,15 @@ public:
     }
     [[nodiscard]] const std::vector<TLine>& Lines() const noexcept { return m_aLines; }
     [[nodiscard]] bool IsAnsi() const noexcept { return m_bAnsi; }
+    // The bytes a write puts into the file for sText (the text as the reader takes it): a UTF-16
+    // file's in UTF-16 with its mark again; nothing when that cannot be (half a character).
+    [[nodiscard]] std::optional<std::string> FileBytesOf(const std::string& sText) const {
+        if (m_eUtf16 == TUtf16Mark::None) return sText;
+        const bool bLittle = m_eUtf16 == TUtf16Mark::Little;
+        std::optional<std::string> os = Utf8ToUtf16(sText, bLittle);
+        if (os) os->insert(0, bLittle ? "\xFF\xFE" : "\xFE\xFF");
+        return os;
+    }
 
     [[nodiscard]] std::wstring Decode(std::string_view s) const { return m_bAnsi ? AnsiToWide(s) : Utf8ToWide(s); }
     // nullopt when an ANSI file's code page lacks a character of the text.
@@ -146,6 +159,7 @@ private:
         line.m_nValueEnd = line.m_nValueBegin + sValue.size();
     }
 
+    TUtf16Mark m_eUtf16 = TUtf16Mark::None;
     std::string m_sBytes;
     std::vector<TLine> m_aLines;
     bool m_bAnsi = false;
@@ -157,10 +171,11 @@ private:
 bool NeverStop() noexcept { return false; }
 
 // A file larger than kMaxIniFileBytes, or a FIFO or device, is no settings file and reads as
-// absent (never waited for, never read without end).
+// absent (never waited for, never read without end); so is one whose text holds a zero byte.
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::string sBytes, sError;
     if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) return std::nullopt;
+    if (IniFileText(sBytes).find('\0') != std::string::npos) return std::nullopt;
     return sBytes;
 }
 
@@ -179,6 +194,12 @@ bool ReplaceFile(const fs::path& path, const std::string& sBytes) {
 bool HasLineBreak(std::wstring_view s) noexcept { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
 }  // namespace
+
+std::string IniFileText(std::string sBytes) {
+    const TUtf16Mark eMark = Utf16MarkOf(sBytes);
+    if (eMark == TUtf16Mark::None) return sBytes;
+    return Utf16ToUtf8(std::string_view(sBytes).substr(2), eMark == TUtf16Mark::Little, false);
+}
 
 int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept {
     std::size_t i = 0;
@@ -262,8 +283,11 @@ TIniFileFault FindIniFileFault(const fs::path& path, std::string* psText) {
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) return TIniFileFault::None;
     std::string sBytes, sError;
-    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop))
-        return TIniFileFault::None;
+    if (platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) {
+        if (IniFileText(std::move(sBytes)).find('\0') == std::string::npos) return TIniFileFault::None;
+        if (psText != nullptr) *psText = kIniZeroByteReason;
+        return TIniFileFault::ZeroByte;
+    }
     if (psText != nullptr) *psText = sError;
     switch (status.type()) {
     case fs::file_type::directory: return TIniFileFault::Folder;
@@ -352,7 +376,7 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     }
     // A write the reader would not read back as written (another line taking the key's place, a
     // text the file's encoding turns into something else) fails and leaves the file as it was.
-    const TIniText written(sNew);
+    const TIniText written(sNew, true);
     if (FindValueInText(written, sSection, sKey) != std::optional<std::wstring>(sValue)) return false;
     // A file read in the code page only for the bytes of the value replaced would read as UTF-8
     // afterwards: every other text of it beyond ASCII would change.
@@ -360,7 +384,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
         std::any_of(sNew.begin(), sNew.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return false;
     if (sNew == sBytes && fs::exists(path, ec)) return true;
-    return ReplaceFile(path, sNew);
+    const std::optional<std::string> osFileBytes = text.FileBytesOf(sNew);
+    return osFileBytes && ReplaceFile(path, *osFileBytes);
 }
 
 bool WriteIniInt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey, int nValue) {

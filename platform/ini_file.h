@@ -7,7 +7,10 @@
 // '...') reads without them. Lines starting with ';' are comments. When a section or a
 // key appears twice, the first one counts. The file is read as UTF-8 (a byte-order mark
 // is allowed); a file that is not valid UTF-8 is read in the ANSI code page
-// (Windows-1250), the form older Windows copies of it were written in.
+// (Windows-1250), the form older Windows copies of it were written in; a file that starts with a
+// UTF-16 mark (what an editor saves as "Unicode") is read in its UTF-8 form, as problem files are,
+// and written back in UTF-16 with its mark. A file whose text holds a zero byte is no settings
+// file: it reads as absent and no write goes into it.
 //
 // A write changes one line (or adds one key line, or a section at the end) and keeps
 // every other byte of the file as it was, comments and line ends included. It writes a
@@ -61,9 +64,15 @@ struct TIniLineNotRead {
 [[nodiscard]] std::vector<TIniLineNotRead> IniKeyLinesNotRead(const std::filesystem::path& path,
                                                               std::wstring_view sSection);
 
+// The text of a settings file's bytes as the reader takes it: UTF-16 with a mark in its UTF-8 form,
+// any other bytes as they are (a UTF-8 mark stays).
+[[nodiscard]] std::string IniFileText(std::string sBytes);
+// Why a text holding a zero byte is not read (English).
+inline constexpr std::string_view kIniZeroByteReason = "it holds a zero byte: it is no options file";
+
 // Why a file cannot be read as a settings file; None when it can be read, and when nothing of
 // that name exists (no file: the defaults, without a word).
-enum class TIniFileFault : std::uint8_t { None, Folder, Pipe, Device, Socket, TooLarge, NoPermission, Other };
+enum class TIniFileFault : std::uint8_t { None, Folder, Pipe, Device, Socket, TooLarge, NoPermission, ZeroByte, Other };
 // The fault, with the reader's own words for it in *psText when given (English).
 [[nodiscard]] TIniFileFault FindIniFileFault(const std::filesystem::path& path, std::string* psText = nullptr);
 

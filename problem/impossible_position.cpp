@@ -14,6 +14,12 @@ namespace tarnwick {
 
 namespace {
 
+// A side's pawns: more than eight is said as such, not as promoted men beyond its missing pawns.
+[[nodiscard]] int PawnsOf(const TChessboard& node, std::uint8_t ucColour) noexcept {
+    return int(std::count_if(std::begin(node.m_board), std::end(node.m_board),
+                             [&](std::uint8_t c) { return (c & ucColour) && PieceKind(c) == FIG_PAWN; }));
+}
+
 // Each promoted man is a pawn gone from the board: the men beyond one queen, two rooks, two
 // knights and one bishop of each square colour, added to the pawns, can be at most eight.
 [[nodiscard]] bool TooManyPromotedMen(const TChessboard& node, std::uint8_t ucColour) noexcept {
@@ -208,6 +214,8 @@ private:
 }  // namespace
 
 TImpossibility FindImpossibility(const TChessboard& node) noexcept {
+    if (PawnsOf(node, FIG_WHITE) > 8) return TImpossibility::WhiteTooManyPawns;
+    if (PawnsOf(node, FIG_BLACK) > 8) return TImpossibility::BlackTooManyPawns;
     if (TooManyPromotedMen(node, FIG_WHITE)) return TImpossibility::WhitePromotedMen;
     if (TooManyPromotedMen(node, FIG_BLACK)) return TImpossibility::BlackPromotedMen;
     return ImpossibleCheck(node);
@@ -217,6 +225,14 @@ std::string ImpossibilityNote(TImpossibility e, int nLanguage) {
     std::wstring sWhy;
     switch (e) {
     case TImpossibility::None: return {};
+    case TImpossibility::WhiteTooManyPawns:
+    case TImpossibility::BlackTooManyPawns: {
+        const bool bWhite = e == TImpossibility::WhiteTooManyPawns;
+        sWhy = SelectLangText(nLanguage, bWhite ? L"białe mają" : L"czarne mają", bWhite ? L"White has" : L"Black has",
+                              bWhite ? L"білі мають" : L"чорні мають") +
+               SelectLangText(nLanguage, L" więcej niż osiem pionków", L" more than eight pawns", L" більше восьми пішаків");
+        break;
+    }
     case TImpossibility::WhitePromotedMen:
     case TImpossibility::BlackPromotedMen: {
         const bool bWhite = e == TImpossibility::WhitePromotedMen;

@@ -1,5 +1,5 @@
-// Positions that no game can reach, found by what the board alone proves: more promoted men than
-// a side's missing pawns could have become, and checks that no last move of the other side can
+// Positions that no game can reach, found by what the board alone proves: more than eight pawns
+// of a side, more promoted men than its missing pawns could have become, and checks that no last move of the other side can
 // have given. Such a position is still solved as given; the programs only say that it cannot
 // arise. Only plain proofs count: one move is taken back, every way it could have been made; a
 // position only a longer retrograde analysis refutes passes.
@@ -14,6 +14,8 @@ struct TChessboard;
 
 enum class TImpossibility : std::uint8_t {
     None,
+    WhiteTooManyPawns,      // more than eight White pawns
+    BlackTooManyPawns,
     WhitePromotedMen,       // White's pieces beyond the set, plus its pawns, exceed eight
     BlackPromotedMen,
     TripleCheck,            // three or more men check the king of the side to move

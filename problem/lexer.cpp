@@ -159,6 +159,11 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
     }
 }
 
+std::string ReadTouchingTokens(std::string sFirst, const char*& p) {
+    while (*p != '\0' && LexerBlankLength(p) == 0 && *p != '{' && *p != '}' && *p != '/') sFirst += ReadToken(p, true);
+    return sFirst;
+}
+
 std::string ReadToken(const char*& p, bool bRequired, bool bKeepSpecial) {
     std::string s = NextToken(p, bRequired, bKeepSpecial);
     if (const std::size_t n = s.find('\r'); n != std::string::npos) s.resize(n);

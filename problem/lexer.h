@@ -69,6 +69,10 @@ std::string NextToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = 
 [[nodiscard]] bool IsLastTokenAClosingBracketEndingAt(const char* p) noexcept;
 // NextToken, cut at its first carriage return.
 std::string ReadToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
+// A value as it is written, sFirst (the token just read) and the tokens at p that touch it, up to
+// a blank, a brace, a slash or the end: "1.5", "^2", "-5" and "4^2" are each one value, as a
+// count's reader takes it whole, rather than a number and a word after it.
+std::string ReadTouchingTokens(std::string sFirst, const char*& pCursor);
 // A required token starting with a letter or digit, else
 // "Alphanumeric identifier expected. Found: " + token.
 std::string ReadIdentifier(const char*& pCursor);

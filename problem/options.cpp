@@ -75,26 +75,6 @@ constexpr TKeyRange kNumberRanges[] = {
     {L"AutoSaveMB", 0, 2147483647},
 };
 
-// The whole-number rule over narrow and wide text alike.
-template <typename TChar>
-std::optional<long long> WholeNumberOf(std::basic_string_view<TChar> sText) {
-    const auto IsBlank = [](TChar c) { return c == TChar(' ') || c == TChar('\t'); };
-    while (!sText.empty() && IsBlank(sText.front())) sText.remove_prefix(1);
-    while (!sText.empty() && IsBlank(sText.back())) sText.remove_suffix(1);
-    bool bNegative = false;
-    if (!sText.empty() && (sText.front() == TChar('+') || sText.front() == TChar('-'))) {
-        bNegative = sText.front() == TChar('-');
-        sText.remove_prefix(1);
-    }
-    if (sText.empty()) return std::nullopt;
-    long long n = 0;
-    for (const TChar c : sText) {
-        if (c < TChar('0') || c > TChar('9')) return std::nullopt;
-        n = std::min(n * 10 + (c - TChar('0')), kBeyondEveryRange);
-    }
-    return bNegative ? -n : n;
-}
-
 // A value as a notice quotes it: printable, and short; the blanks around it are no part of it.
 std::wstring ShownValue(std::wstring_view sValue) {
     const std::size_t nFirst = sValue.find_first_not_of(L" \t");
@@ -104,8 +84,37 @@ std::wstring ShownValue(std::wstring_view sValue) {
 
 }  // namespace
 
-std::optional<long long> ReadWholeNumberText(std::wstring_view sText) { return WholeNumberOf(sText); }
-std::optional<long long> ReadWholeNumberText(std::string_view sText) { return WholeNumberOf(sText); }
+std::string WholeNumberRefusal(std::string_view sName, std::string_view sGiven, long long nMin, long long nMax,
+                               bool bZeroIsOnePerCore) {
+    const std::size_t nFirst = sGiven.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos) return std::string(sName) + " is empty";
+    sGiven = sGiven.substr(nFirst, sGiven.find_last_not_of(" \t") + 1 - nFirst);
+    return std::string(sName) + " is a whole number from " + std::to_string(nMin) +
+           (bZeroIsOnePerCore && nMin == 0 ? " (one per physical core)" : "") + " to " + std::to_string(nMax) + ", not " +
+           platform::PrintableText(sGiven, 40);
+}
+
+std::wstring WholeNumberRefusal(int nLanguage, std::wstring_view sName, std::wstring_view sGiven, long long nMin,
+                                long long nMax, bool bZeroIsOnePerCore) {
+    if (nLanguage != 0 && nLanguage != 2)
+        return platform::Utf8ToWide(WholeNumberRefusal(platform::WideToUtf8(sName), platform::WideToUtf8(sGiven), nMin,
+                                                       nMax, bZeroIsOnePerCore));
+    const std::wstring sKey(sName);
+    if (sGiven.find_first_not_of(L" \t") == std::wstring_view::npos)
+        return sKey + LangText(nLanguage, L" jest puste", L"", L" \u043f\u043e\u0440\u043e\u0436\u043d\u0454");
+    const std::wstring sFrom = std::to_wstring(nMin), sTo = std::to_wstring(nMax), sShown = ShownValue(sGiven);
+    const std::wstring sZero =
+        !bZeroIsOnePerCore || nMin != 0
+            ? std::wstring()
+            : LangText(nLanguage, L" (jeden w\u0105tek na rdze\u0144 fizyczny)", L"",
+                       L" (\u043e\u0434\u0438\u043d \u043f\u043e\u0442\u0456\u043a \u043d\u0430 "
+                       L"\u0444\u0456\u0437\u0438\u0447\u043d\u0435 \u044f\u0434\u0440\u043e)");
+    return LangText(nLanguage,
+                    sKey + L" przyjmuje liczb\u0119 ca\u0142kowit\u0105 od " + sFrom + sZero + L" do " + sTo + L", nie " + sShown,
+                    L"",
+                    sKey + L" \u2014 \u0446\u0456\u043b\u0435 \u0447\u0438\u0441\u043b\u043e \u0432\u0456\u0434 " + sFrom +
+                        sZero + L" \u0434\u043e " + sTo + L", \u0430 \u043d\u0435 " + sShown);
+}
 
 std::wstring TempRegRatioCutText(int nLanguage, std::wstring_view sGivenText, const std::wstring& sName) {
     const std::wstring sGiven = ShownValue(sGivenText), sCap = std::to_wstring(kMaxTempRegRatioPercent);
@@ -189,20 +198,13 @@ std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::
                     L"(\u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e), \u0430 \u043d\u0435 " + sGiven + sUkrainianEnd};
     }
     if (on && *on >= it->m_nMin && *on <= it->m_nMax) return std::nullopt;
-    const std::wstring sRange = std::to_wstring(it->m_nMin), sTo = std::to_wstring(it->m_nMax),
-                       sDefault = std::to_wstring(nDefault);
-    const std::wstring sUsedUkrainian = L": \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".";
-    if (bEmpty)
-        return TOptionValueNotice{true, sName + L" jest puste: u\u017cyto " + sDefault + L".",
-                                  sName + L" is empty: " + sDefault + L" is used.",
-                                  sName + L" \u043f\u043e\u0440\u043e\u0436\u043d\u0454" + sUsedUkrainian};
-    return TOptionValueNotice{!on,
-                              sName + L" przyjmuje liczb\u0119 ca\u0142kowit\u0105 od " + sRange + L" do " + sTo +
-                                  L", nie " + sGiven + L": u\u017cyto " + sDefault + L".",
-                              sName + L" is a whole number from " + sRange + L" to " + sTo + L", not " + sGiven +
-                                  L": " + sDefault + L" is used.",
-                              sName + L" \u2014 \u0446\u0456\u043b\u0435 \u0447\u0438\u0441\u043b\u043e \u0432\u0456\u0434 " +
-                                  sRange + L" \u0434\u043e " + sTo + L", \u0430 \u043d\u0435 " + sGiven + sUsedUkrainian};
+    const std::wstring sDefault = std::to_wstring(nDefault);
+    const auto Refusal = [&](int nLanguage) {
+        return WholeNumberRefusal(nLanguage, sName, sValue, it->m_nMin, it->m_nMax) +
+               LangText(nLanguage, L": u\u017cyto " + sDefault + L".", L": " + sDefault + L" is used.",
+                        L": \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".");
+    };
+    return TOptionValueNotice{bEmpty || !on, Refusal(0), Refusal(1), Refusal(2)};
 }
 
 TThreadCountReading ReadThreadCountText(std::string_view sText) {
@@ -215,11 +217,7 @@ TThreadCountReading ReadThreadCountText(std::string_view sText) {
 std::string ThreadCountNotice(std::string_view sName, std::string_view sGiven, const TThreadCountReading& reading,
                               std::string_view sInstead) {
     const std::string sUsed = reading.m_bCut ? std::to_string(kMaxThreadCount) + " is used" : std::string(sInstead);
-    const std::size_t nFirst = sGiven.find_first_not_of(" \t");
-    if (nFirst == std::string_view::npos) return std::string(sName) + " is empty: " + sUsed + ".";
-    sGiven = sGiven.substr(nFirst, sGiven.find_last_not_of(" \t") + 1 - nFirst);
-    return std::string(sName) + " is a whole number from 0 (one per physical core) to " + std::to_string(kMaxThreadCount) +
-           ", not " + platform::PrintableText(sGiven, 40) + ": " + sUsed + ".";
+    return WholeNumberRefusal(sName, sGiven, 0, kMaxThreadCount, true) + ": " + sUsed + ".";
 }
 
 TOptions& Options() noexcept {
@@ -300,6 +298,11 @@ std::optional<TOptionValueNotice> UnreadableFileNotice(const std::filesystem::pa
         case platform::TIniFileFault::TooLarge:
             return {L"jest wi\u0119kszy ni\u017c 4 MiB", L"it is larger than 4 MiB",
                     L"\u0432\u0456\u043d \u0431\u0456\u043b\u044c\u0448\u0438\u0439 \u0437\u0430 4 \u041c\u0456\u0411"};
+        case platform::TIniFileFault::ZeroByte:
+            return {L"zawiera bajt zerowy: to nie jest plik ustawie\u0144", L"it holds a zero byte: it is no options file",
+                    L"\u043c\u0456\u0441\u0442\u0438\u0442\u044c \u043d\u0443\u043b\u044c\u043e\u0432\u0438\u0439 "
+                    L"\u0431\u0430\u0439\u0442: \u0446\u0435 \u043d\u0435 \u0444\u0430\u0439\u043b "
+                    L"\u043d\u0430\u043b\u0430\u0448\u0442\u0443\u0432\u0430\u043d\u044c"};
         case platform::TIniFileFault::NoPermission:
             return {L"brak uprawnie\u0144 do odczytu", L"no permission to read it",
                     L"\u043d\u0435\u043c\u0430\u0454 \u0434\u043e\u0437\u0432\u043e\u043b\u0443 \u043d\u0430 \u0447\u0438\u0442\u0430\u043d\u043d\u044f"};

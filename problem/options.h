@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/whole_number.h"
+
 namespace tarnwick {
 
 struct TOptions {
@@ -92,14 +94,19 @@ struct TOptionValueNotice {
 [[nodiscard]] std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::wstring_view sValue,
                                                                  int nDefault);
 
-// A whole decimal number as every settings reader takes it (options.ini, a problem's option
-// words, the options dialog, the command line's counts): blanks around it, an optional sign,
-// digits only. Nothing for any other text ("1.5", "1 ;c", "0x1", "1e3", "yes", ""). A number of
-// more digits than any setting takes keeps its sign and reads as kBeyondEveryRange, beyond every
-// range and cap, rather than as no number.
-inline constexpr long long kBeyondEveryRange = 1'000'000'000'000LL;
-[[nodiscard]] std::optional<long long> ReadWholeNumberText(std::wstring_view sText);
-[[nodiscard]] std::optional<long long> ReadWholeNumberText(std::string_view sText);
+// The one reading of a count (platform/whole_number.h): every settings reader takes a number so
+// and then applies its own range.
+using platform::kBeyondEveryRange;
+using platform::ReadWholeNumberText;
+// What every reader of a count says of a text it does not take: "NAME is a whole number from MIN
+// to MAX, not GIVEN" ("NAME is empty" for a text of blanks only), the text quoted printable and
+// short, in the language (0 Polish, 1 English, 2 Ukrainian); the reader adds what it does
+// instead. bZeroIsOnePerCore says what 0 of a thread count means: "from 0 (one per physical core)".
+[[nodiscard]] std::wstring WholeNumberRefusal(int nLanguage, std::wstring_view sName, std::wstring_view sGiven,
+                                              long long nMin, long long nMax, bool bZeroIsOnePerCore = false);
+// The same in English, as UTF-8 (the command line, the problem reader's notes).
+[[nodiscard]] std::string WholeNumberRefusal(std::string_view sName, std::string_view sGiven, long long nMin,
+                                             long long nMax, bool bZeroIsOnePerCore = false);
 
 // The most threads a run's first moves take (the first-move workers' slots). Every reader of a
 // thread count takes 0 (one per physical core) to this: options.ini's and a problem's THREADS,

@@ -24,6 +24,7 @@
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
 #include "platform/text.h"
+#include "platform/whole_number.h"
 #include "problem/chess_problem.h"
 #include "problem/text_utils.h"
 
@@ -361,15 +362,6 @@ std::wstring DecodeUtf8(std::string_view s) {
     return std::move(*w);
 }
 
-// The number of moves of a stipulation as atol reads it, without its overflow: leading digits,
-// a number beyond any stipulation held at one above the largest int.
-long long MovesOfStipulation(std::string_view s) noexcept {
-    long long n = 0;
-    for (std::size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        n = std::min(n * 10 + (s[i] - '0'), 0x80000000LL);
-    return n;
-}
-
 // A stipulation the node stack can hold: 1 to 300 moves (1 to 599 plies). Refused in the file
 // reader's words, in moves as the user writes them, the number named as written.
 std::uint16_t PliesOfMateIn(long long nMoves, const std::string& sWritten) {
@@ -445,8 +437,9 @@ bool BeginsAsPastedProblemText(std::string_view sTextIn) {
     const char* p = sText.c_str();
     try {
         if (ReadToken(p, true, false) != "#") return false;
-        // A count that is no number ("#2x {") still begins a problem: its reader says why it fails.
-        (void)ReadIdentifier(p);
+        // A count that is no number ("#2x {", "#1.5 {") still begins a problem: its reader says why
+        // it fails.
+        (void)ReadTouchingTokens(ReadToken(p, true), p);
         const std::string t = ReadToken(p, true, true);
         return t == "{" || t.starts_with("//") || IsProblemOptionWord(t);
     } catch (...) {
@@ -485,21 +478,23 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         if (ReadToken(pCursor, true, false) != "#")
             throw SelectLangText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
                                  L"Недійсне визначення шахової дошки");
-        const std::string sMoves = ReadIdentifier(pCursor);
-        // "#2x" is no count at all, as a file's reader says it (it was taken as #2).
-        if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
-            throw std::string("Stipulation is not a number of moves: #") + sMoves;
+        // The number of moves as a file's reader takes it, as every count is read: "#+2" is #2,
+        // "#-1" out of range, "#2x" and "#1.5" no count at all (they were taken as #2 and #1).
+        const std::string sMoves = ReadTouchingTokens(ReadToken(pCursor, true), pCursor);
+        const std::optional<long long> onMoves = platform::ReadWholeNumberText(sMoves);
+        if (!onMoves) throw std::string("Stipulation is not a number of moves: #") + sMoves;
         // A number beyond any stipulation is named as written, not as the value it was cut to.
-        const std::uint16_t nPlies = PliesOfMateIn(MovesOfStipulation(sMoves), sMoves);
+        const std::uint16_t nPlies = PliesOfMateIn(*onMoves, sMoves);
         node.m_nMoves = node.m_nRootMoves = nPlies;
 
         std::string t = ReadToken(pCursor, true, bProblem);
         // The option words of a file's header ("#2 AllSolutions StopOnDual"), read as the file's
         // reader reads them, into a record of their own until the whole text is accepted.
         std::unique_ptr<TChessProblem> pOptions;
+        bool bThreadsRead = false;
         while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !t.starts_with("//@") && IsProblemOptionWord(t)) {
             if (!pOptions) pOptions = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
-            ReadProblemOptionWord(*pOptions, t, pCursor, &vOptionNotes);
+            ReadProblemOptionWord(*pOptions, t, pCursor, &vOptionNotes, &bThreadsRead);
             t = ReadToken(pCursor, true, bProblem);
         }
         auto nextSpecial = [&] { return CutAtCarriageReturn(NextToken(pCursor, true, true)); };

@@ -20,6 +20,7 @@
 #include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "platform/utf16_text.h"
 #include "problem/heuristic_options.h"
 #include "problem/moves_line.h"
 #include "problem/options.h"
@@ -172,37 +173,50 @@ void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, 
 namespace {
 
 // "THREADS n" or "THREADS n^levels": the count as every reader of a thread count takes it (0 for
-// one per physical core, up to the most a run takes; more is cut to that and said). A count the
-// reader does not take is said and left out, and so is a word without one ("THREADS {"), which
-// once swallowed the "{" of the block. A count cut is kept as written, so that a save writes it
-// back as the user wrote it.
-void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes) {
+// one per physical core, up to the most a run takes; more is cut to that and said). The value is
+// the text written after the word, whatever its tokens ("1.5", "^2", "-5"), so that a count the
+// reader does not take is said and left out as options.ini's is, and the problem still reads; so
+// is a word without one ("THREADS {"), which once swallowed the "{" of the block. A count cut is
+// kept as written, so that a save writes it back as the user wrote it. A second THREADS is said and
+// left, the first one counts (bRead: a THREADS word was met before).
+void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes, bool bRead) {
     const char* const pValue = p;
-    std::string v = ReadToken(p, true, true);
+    const std::string sFirst = ReadToken(p, true, true);
+    auto note = [&](std::string sNote) {
+        if (pNotes) pNotes->push_back(std::move(sNote));
+    };
     constexpr std::string_view kLeftOut = "it is left out (the run's thread count is used)";
-    if (v == "{" || v.starts_with("//") || IsProblemOptionWord(v)) {
-        p = pValue;
-        if (pNotes) pNotes->push_back("THREADS without a count: " + std::string(kLeftOut) + ".");
+    const bool bNoCount = sFirst == "{" || sFirst.starts_with("//") || IsProblemOptionWord(sFirst);
+    if (bNoCount) p = pValue;
+    const std::string v = bNoCount ? std::string() : ReadTouchingTokens(sFirst, p);
+    if (bRead) {
+        note("THREADS given again: the first one counts.");
         return;
     }
-    auto note = [&](const TThreadCountReading& r, std::string_view sGiven) {
-        if (pNotes) pNotes->push_back(ThreadCountNotice("THREADS", sGiven, r, kLeftOut));
-    };
-    // The lexer gives a sign as a token of its own: "-5" is one value, not "-" and an option 5.
-    if ((v == "-" || v == "+") && *p >= '0' && *p <= '9') v += ReadToken(p, true);
+    if (bNoCount) {
+        note("THREADS without a count: " + std::string(kLeftOut) + ".");
+        return;
+    }
     const std::size_t nCaret = v.find('^');
     const std::string_view sCount = std::string_view(v).substr(0, nCaret);
-    const TThreadCountReading r = ReadThreadCountText(sCount);
-    if (!r.TakenAsWritten()) note(r, sCount);
+    // "^2" has no count before its levels: the whole value is what is said.
+    const TThreadCountReading r = ReadThreadCountText(sCount.empty() ? std::string_view(v) : sCount);
+    if (!r.TakenAsWritten()) note(ThreadCountNotice("THREADS", sCount.empty() ? std::string_view(v) : sCount, r, kLeftOut));
     if (!r.m_onCount) return;
-    P.m_nThreadsOption = ToInt32(sCount);
-    if (nCaret != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(nCaret + 1));
+    P.m_nThreadsOption = std::int32_t(std::min<long long>(*ReadWholeNumberText(sCount), 0x7FFFFFFF));
+    if (nCaret == std::string::npos) return;
+    // The levels after "^", read as MultithreadingLevels of options.ini is: 1 to 64.
+    const std::string_view sLevels = std::string_view(v).substr(nCaret + 1);
+    const std::optional<long long> onLevels = ReadWholeNumberText(sLevels);
+    if (onLevels && *onLevels >= 1 && *onLevels <= 64) P.m_nLevelsOption = std::int32_t(*onLevels);
+    else note(WholeNumberRefusal("The level count of THREADS", sLevels, 1, 64) + ": it is left out.");
 }
 
 }  // namespace
 
 // The option words of the header, one step of the option loop.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes) {
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes,
+                           bool* pbThreadsRead) {
     const std::string t = ToUpper(sWord);
     auto readValue = [&] { return ReadToken(p, true); };
     auto readGuiCount = [&] {
@@ -218,7 +232,10 @@ void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const cha
     };
     if (t == "NOMIRROR") P.m_nOptions |= OPT_NOMIRROR;
     else if (t == "ALLSOLUTIONS") P.m_nOptions |= OPT_ALLSOLUTIONS;
-    else if (t == "THREADS") ReadThreadsWord(P, p, pNotes);
+    else if (t == "THREADS") {
+        ReadThreadsWord(P, p, pNotes, pbThreadsRead && *pbThreadsRead);
+        if (pbThreadsRead) *pbThreadsRead = true;
+    }
     else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
     else if (t == "STOPON3SOL") P.m_nOptions |= OPT_STOPON3SOL;
     else if (t == "STOPON4SOL") P.m_nOptions |= OPT_STOPON4SOL;
@@ -386,8 +403,11 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
         P.SetPlies(kNoStipulationPlies);
     } else {
-        const std::string sMoves = ReadIdentifier(p);
-        const long long n = ToNumber(sMoves);
+        // The number of moves as every count is read ("#+2" is #2, "#-1" out of range, "#1.5" no
+        // number), its tokens taken whole as written.
+        const std::string sMoves = ReadTouchingTokens(ReadToken(p, true), p);
+        const std::optional<long long> onMoves = ReadWholeNumberText(sMoves);
+        const long long n = onMoves.value_or(0);
         for (const std::string& sWord : mapDefaults[std::int32_t(n > 0x7FFFFFFF ? 0 : n)]) {
             if (!EqualsNoCase(sWord, "AllSolutions")) throw "Unrecognizable option: " + sWord;
             P.m_nOptions |= OPT_ALLSOLUTIONS;
@@ -396,7 +416,7 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         // and #0, cannot be solved.
         const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
         // "#abc" is no count at all, not one out of range.
-        if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
+        if (!onMoves)
             throw std::string("Stipulation is not a number of moves: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") +
                 sMoves;
         // Said in moves, as the user writes the stipulation (and as --mate takes it).
@@ -408,10 +428,11 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
+    bool bThreadsRead = false;
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
         const char* const pWord = p;
         std::vector<std::string> vWordNotes;
-        ReadProblemOptionWord(P, t, p, &vWordNotes);
+        ReadProblemOptionWord(P, t, p, &vWordNotes, &bThreadsRead);
         if (pNotes)
             for (std::string& sNote : vWordNotes) pNotes->push_back({pWord, std::move(sNote)});
         t = ReadToken(p, true, true);
@@ -934,71 +955,10 @@ std::string CodePageLinesToUtf8(std::string_view s) {
     return sOut;
 }
 
-// A text in UTF-16 (what editors write as "Unicode") is read in its UTF-8 form: a lexer of bytes
-// would meet a zero byte after each ASCII letter.
-// A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
-// byte beside nearly every other one over the start of the text, on the side of the byte order.
-// True for little-endian, false for big-endian; none for any other text.
-std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
-    constexpr std::size_t kLooked = 64 * 1024, kFewestPairs = 4;
-    const std::size_t nPairs = std::min(sText.size(), kLooked) / 2;
-    if (nPairs < kFewestPairs) return std::nullopt;
-    std::size_t nLittle = 0, nBig = 0;
-    for (std::size_t i = 0; i < nPairs; ++i) {
-        const bool bFirstZero = sText[2 * i] == '\0', bSecondZero = sText[2 * i + 1] == '\0';
-        if (bSecondZero && !bFirstZero) ++nLittle;
-        else if (bFirstZero && !bSecondZero) ++nBig;
-    }
-    if (nLittle * 10 > nPairs * 9) return true;
-    if (nBig * 10 > nPairs * 9) return false;
-    return std::nullopt;
-}
-
 // What a read says of a UTF-16 file cut in the middle of a character, and of a problem that holds
 // half of one.
 constexpr std::string_view kUtf16OddByteNote = "the file is UTF-16 text cut in the middle of a character: its last byte is not read";
 constexpr std::string_view kHalfCharacterMessage = " is half of a UTF-16 character, and its other half is missing.";
-
-// The UTF-8 form of UTF-16 text whose bytes come in the order bLittle says; an odd last byte is
-// no part of a character and is not read. Half a character (a surrogate without its other half)
-// is written as the three bytes its code would have in UTF-8: that is not UTF-8, so the problem
-// that holds it is named and kept as it stands, and the rest of the file is read.
-std::string Utf16ToUtf8(std::string_view s, bool bLittle) {
-    const auto unit = [&](std::size_t i) {
-        const auto lo = static_cast<unsigned char>(s[2 * i + (bLittle ? 0 : 1)]);
-        const auto hi = static_cast<unsigned char>(s[2 * i + (bLittle ? 1 : 0)]);
-        return std::uint32_t(lo) | (std::uint32_t(hi) << 8);
-    };
-    std::string sOut;
-    sOut.reserve(s.size() / 2);
-    const std::size_t nUnits = s.size() / 2;
-    for (std::size_t i = 0; i < nUnits; ++i) {
-        if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
-        std::uint32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnits) {
-            if (const std::uint32_t d = unit(i + 1); d >= 0xDC00 && d <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            sOut += char(c);
-        } else if (c < 0x800) {
-            sOut += char(0xC0 | (c >> 6));
-            sOut += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            sOut += char(0xE0 | (c >> 12));
-            sOut += char(0x80 | ((c >> 6) & 0x3F));
-            sOut += char(0x80 | (c & 0x3F));
-        } else {
-            sOut += char(0xF0 | (c >> 18));
-            sOut += char(0x80 | ((c >> 12) & 0x3F));
-            sOut += char(0x80 | ((c >> 6) & 0x3F));
-            sOut += char(0x80 | (c & 0x3F));
-        }
-    }
-    return sOut;
-}
 
 // Half a UTF-16 character as Utf16ToUtf8 writes it, at p (before e): its code, or none.
 std::optional<std::uint32_t> LoneSurrogateAt(const char* p, const char* e) noexcept {
@@ -1026,14 +986,16 @@ std::string NotUtf8Message(const char* p, const char* e) {
 // that holds it: a file in UTF-16 is read as far as it goes, as one in UTF-8 is. UTF-32 is refused
 // by name: a read of its bytes as narrow text would give nothing but faults.
 std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle, bool& bOddByte) {
+    // A text in UTF-16 (what editors write as "Unicode") is read in its UTF-8 form: a lexer of
+    // bytes would meet a zero byte after each ASCII letter.
     bUtf16 = false;
     bOddByte = false;
-    if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
-        throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
-    bool bLittle = StartsWith(sText, "\xFF\xFE");
+    if (platform::HasUtf32Mark(sText)) throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
+    const platform::TUtf16Mark eMark = platform::Utf16MarkOf(sText);
+    bool bLittle = eMark == platform::TUtf16Mark::Little;
     std::size_t nMark = 2;
-    if (!bLittle && !StartsWith(sText, "\xFE\xFF")) {
-        const std::optional<bool> obLittle = UnmarkedUtf16Order(sText);
+    if (eMark == platform::TUtf16Mark::None) {
+        const std::optional<bool> obLittle = platform::UnmarkedUtf16Order(sText);
         if (!obLittle) return sText;
         if (pUnmarkedLittle) *pUnmarkedLittle = obLittle;
         bLittle = *obLittle;
@@ -1041,7 +1003,7 @@ std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnm
     }
     bUtf16 = true;
     bOddByte = (sText.size() - nMark) % 2 != 0;
-    std::string sUtf8 = Utf16ToUtf8(std::string_view(sText).substr(nMark), bLittle);
+    std::string sUtf8 = platform::Utf16ToUtf8(std::string_view(sText).substr(nMark), bLittle);
     sText.clear();
     sText.shrink_to_fit();
     return sUtf8;

@@ -45,8 +45,10 @@ void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove
 // One option word of a problem's header (the word read, its value read from p as the file's
 // reader reads it) into P; throws the reader's message for a word that is none. pNotes, when
 // given, gains what the read says of a value it did not take as written (a thread count).
+// pbThreadsRead, when given, tells whether a THREADS word of this header was read before (then
+// this one is said and left: the first counts) and is set by one.
 void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p,
-                           std::vector<std::string>* pNotes = nullptr);
+                           std::vector<std::string>* pNotes = nullptr, bool* pbThreadsRead = nullptr);
 // The word is one of the header's option words (any case), or the name of a special heuristic.
 [[nodiscard]] bool IsProblemOptionWord(std::string_view sWord);
 // The header's option words of P as the writer writes them, each with a blank before it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "engine/threads/first_move_threads.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
+#include "problem/options.h"
 #include "tools/cli_output.h"
 
 namespace tarnwick::cli {
@@ -39,20 +39,15 @@ std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t&
     return aArgs[++i];
 }
 
-long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin, long long nMax) {
-    long long n = 0;
-    // A plus sign before the digits is read as the options file's and the problem file's readers
-    // read it ("+3" is 3); the sign alone, or before another sign, is no number.
-    const char* pFirst = sValue.data();
-    if (sValue.size() > 1 && sValue[0] == '+' && sValue[1] >= '0' && sValue[1] <= '9') ++pFirst;
-    const auto [p, ec] = std::from_chars(pFirst, sValue.data() + sValue.size(), n);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc{} && p == sValue.data() + sValue.size() &&
-                                                 (n < nMin || n > nMax)))
-        throw TUsageError{"number '" + std::string(sValue) + "' for " + std::string(sFlag) + " is out of range (" +
-                          std::to_string(nMin) + " to " + std::to_string(nMax) + ")"};
-    if (ec != std::errc{} || p != sValue.data() + sValue.size())
-        throw TUsageError{"invalid number '" + std::string(sValue) + "' for " + std::string(sFlag)};
-    return n;
+long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin, long long nMax,
+                     bool bZeroIsOnePerCore) {
+    // The one reading of a count, as options.ini's, a problem file's and the dialogs' readers take
+    // it ("+3" and " 3" are 3), and one wording for a value refused, whether it is no number or out
+    // of the range.
+    const std::optional<long long> on = ReadWholeNumberText(sValue);
+    if (!on || *on < nMin || *on > nMax)
+        throw TUsageError{WholeNumberRefusal(sFlag, sValue, nMin, nMax, bZeroIsOnePerCore)};
+    return *on;
 }
 
 std::wstring FileNameArgument(std::string_view sArg) { return platform::PathFromBytes(sArg); }

@@ -50,10 +50,11 @@ struct TCommandRegistration {
 // Small helpers for sub-command argument parsing.
 // Takes the value after a flag; throws TUsageError when it is missing.
 std::string_view TakeValue(std::span<const std::string_view> aArgs, std::size_t& i);
-// Parses an integer from nMin to nMax; throws TUsageError naming the flag when it is not one
-// (a number that does not fit is refused, never wrapped); "+3" is 3.
+// Reads a count from nMin to nMax as every reader of a count reads it (ReadWholeNumberText: "+3"
+// and " 3" are 3); throws TUsageError naming the flag and the range when it is not one (a number
+// that does not fit is refused, never wrapped). bZeroIsOnePerCore: the range's 0 is so named.
 long long ParseCount(std::string_view sValue, std::string_view sFlag, long long nMin = 0,
-                     long long nMax = 2147483647);
+                     long long nMax = 2147483647, bool bZeroIsOnePerCore = false);
 
 // A command-line file name as the program's wide name, every byte kept (names need not be UTF-8).
 [[nodiscard]] std::wstring FileNameArgument(std::string_view sArg);

@@ -111,6 +111,13 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& path, s
         if (sWhy.starts_with("the file is larger than")) return std::string(kMaxOptionsFileBytes + 1, '\0');
         return std::nullopt;
     }
+    // UTF-16 with a mark (an editor's "Unicode") is read in its UTF-8 form, as the window reads
+    // it; a text that still holds a zero byte is no options file, said once, and not read.
+    s = platform::IniFileText(std::move(s));
+    if (s.find('\0') != std::string::npos) {
+        sWhy = std::string(platform::kIniZeroByteReason);
+        return std::nullopt;
+    }
     return s;
 }
 
@@ -320,9 +327,12 @@ std::optional<std::string> OrderCheckText(TChessProblem& problem, TSearchComplet
 
 std::string ProblemSettingsText(const TChessProblem& p) {
     std::vector<std::string> aParts;
+    // A count above the most a run takes is kept as written (a save writes it back so) and used
+    // cut, as the read said: the listing says both.
     if (p.m_nThreadsOption >= 0)
         aParts.push_back("THREADS " + std::to_string(p.m_nThreadsOption) +
-                         (p.m_nLevelsOption >= 0 ? "^" + std::to_string(p.m_nLevelsOption) : ""));
+                         (p.m_nLevelsOption >= 0 ? "^" + std::to_string(p.m_nLevelsOption) : "") +
+                         (p.m_nThreadsOption > kMaxThreadCount ? " (" + std::to_string(kMaxThreadCount) + " used)" : ""));
     if (p.m_nSchedulerLevelsOption >= 0) aParts.push_back("SCHEDULERLEVELS " + std::to_string(p.m_nSchedulerLevelsOption));
     if (p.m_nOptions & OPT_SAFEMODE) aParts.push_back("SAFEMODE");
     for (const auto& [nBit, sText] : p.m_mapHeuristicOptions) aParts.push_back(HeuristicOptionText(nBit, sText));

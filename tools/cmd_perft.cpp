@@ -2,6 +2,7 @@
 // engine's generators and make-moves; --divide also lists the count under each first move.
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "core/perft.h"
@@ -16,24 +17,27 @@ namespace {
 constexpr long long kMaxPerftDepth = 20;
 
 int RunPerft(std::span<const std::string_view> aArgs) {
-    std::string sFen;
+    std::optional<std::string> osFen;  // given, empty or not: an empty FEN is refused as every bad FEN is
     long long nDepth = -1;
     bool bDivide = false;
     bool bOperands = false;  // after "--": no word is an option
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
-        if (!bOperands && aArgs[i] == "--")
+        const std::string_view s = aArgs[i];
+        if (!bOperands && s == "--")
             bOperands = true;
-        else if (!bOperands && aArgs[i] == "--divide")
+        else if (!bOperands && s == "--divide")
             bDivide = true;
-        else if (sFen.empty())
-            sFen = std::string(aArgs[i]);
-        else if (nDepth < 0)
-            // One range for every depth refused, below or above it.
-            nDepth = ParseCount(aArgs[i], "DEPTH", 0, kMaxPerftDepth);
+        else if ((!bOperands && s.starts_with("--")) || (osFen && nDepth >= 0))
+            // A word the command does not take is named (a FEN never starts with "--", a depth is a number).
+            throw TUsageError{"unknown argument " + std::string(s) + " (perft takes a FEN, a depth and --divide)"};
+        else if (!osFen)
+            osFen = std::string(s);
         else
-            throw TUsageError{"perft takes a FEN and a depth"};
+            // One range for every depth refused, below or above it.
+            nDepth = ParseCount(s, "DEPTH", 0, kMaxPerftDepth);
     }
-    if (sFen.empty() || nDepth < 0) throw TUsageError{"perft takes a FEN and a depth"};
+    if (!osFen || nDepth < 0) throw TUsageError{"perft takes a FEN and a depth"};
+    const std::string& sFen = *osFen;
 
     try {
         TFenPosition position(sFen, int(nDepth) + 1);

@@ -95,16 +95,8 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));
         } else if (s == "--mb" && sAction == "save") {
-            // The reader the window's save dialog takes too; one range for every value refused, as
-            // the help gives it.
-            const std::string_view sValue = TakeValue(aArgs, i);
-            const TSaveSizeRead read = ReadRegisterSaveMiB(sValue);
-            if (read.m_eReading == TSaveSizeReading::OutOfRange)
-                throw TUsageError{"number '" + std::string(sValue) + "' for --mb is out of range (" +
-                                  std::to_string(kLeastRegisterSaveMiB) + " to " + std::to_string(kMostRegisterSaveMiB) + ")"};
-            if (read.m_eReading != TSaveSizeReading::Taken)
-                throw TUsageError{"invalid number '" + std::string(sValue) + "' for --mb"};
-            onMB = read.m_nMiB;
+            // Read as every count is, with the range the window's save dialog takes too.
+            onMB = ParseCount(TakeValue(aArgs, i), s, kLeastRegisterSaveMiB, kMostRegisterSaveMiB);
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
         } else if (sFile.empty()) {

@@ -81,6 +81,7 @@ namespace {
 struct TSolveArgs {
     std::string m_sFile;
     std::string m_sFen;
+    bool m_bFen = false;  // --fen given, its FEN empty or not: an empty one is a FEN refused
     std::optional<long long> m_onProblem;
     std::optional<long long> m_onMate;
     bool m_bAll = false;
@@ -146,10 +147,12 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_bDefence = true;
         } else if (s == "--online") {
             a.m_bOnline = true;
-        } else if (s == "--progress") {
-            a.m_eProgress = TProgressMode::Forced;
-        } else if (s == "--quiet") {
-            a.m_eProgress = TProgressMode::Off;
+        } else if (s == "--progress" || s == "--quiet") {
+            // One of them, never the last one given: each says the opposite of the other.
+            const TProgressMode eMode = s == "--progress" ? TProgressMode::Forced : TProgressMode::Off;
+            if (a.m_eProgress != TProgressMode::Auto && a.m_eProgress != eMode)
+                throw TUsageError{"--progress and --quiet do not go together"};
+            a.m_eProgress = eMode;
         } else if (ParseRegisterFlag(aArgs, i, a.m_Register)) {
             // taken
         } else if (s == "--tables") {
@@ -160,6 +163,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         } else if (s == "--fen") {
             // Blanks around it are no part of it, as for a FEN pasted into the window.
             a.m_sFen = Trim(TakeValue(aArgs, i));
+            a.m_bFen = true;
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
         } else if (s == "--plain") {
@@ -184,7 +188,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             a.m_obSpecialScorer = v == "on";
         } else if (s == "--threads") {
             // The range of every reader of a thread count: 0 is one per physical core.
-            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount);
+            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount, true);
             a.m_bThreadsGiven = true;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
@@ -194,16 +198,19 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             throw TUsageError{"more than one file given"};
         }
     }
-    if (a.m_sFen.empty() == a.m_sFile.empty()) throw TUsageError{"give either FILE.cp or --fen \"FEN\" --mate N"};
-    if (!a.m_sFen.empty() && !a.m_onMate) throw TUsageError{"--fen needs --mate N"};
-    if (!a.m_sFen.empty() && (*a.m_onMate < 1 || *a.m_onMate > 300)) throw TUsageError{"--mate must be 1 to 300"};
+    if (a.m_bFen == !a.m_sFile.empty()) throw TUsageError{"give either FILE.cp or --fen \"FEN\" --mate N"};
+    if (a.m_bFen && !a.m_onMate) throw TUsageError{"--fen needs --mate N"};
+    if (a.m_bFen && (*a.m_onMate < 1 || *a.m_onMate > 300)) throw TUsageError{"--mate must be 1 to 300"};
     if (!a.m_sFile.empty() && a.m_onMate) throw TUsageError{"--mate goes with --fen"};
-    if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
+    if (a.m_bDefence && !a.m_bFen) throw TUsageError{"--defence goes with --fen (Black to move)"};
+    // A cut asked of a save that is not asked for would be taken without a word.
+    if (a.m_Register.m_bCut && a.m_Register.m_sSave.empty())
+        throw TUsageError{"--register-cut goes with --register-save F (it lets that save cut F)"};
     // The best defence answers from the register and a search of its own; what it leaves in
     // the register is not what a register file holds (White to move, before a solve).
     if (a.m_bDefence && !a.m_Register.m_sSave.empty())
         throw TUsageError{"--register-save does not go with --defence (the best defence writes no register)"};
-    if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
+    if (a.m_bFen && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
     if (!a.m_Register.m_sSave.empty() && !a.m_sFile.empty() && !a.m_onProblem)
         throw TUsageError{"--register-save with FILE.cp needs --problem N (one register, one file)"};
     return a;
@@ -665,8 +672,15 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     std::string sError;
     if (!SetUpProblemFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
         const std::vector<std::string_view> vFields = SplitFENFields(a.m_sFen);
-        // Black to move is the best-defence question.
-        if (vFields.size() >= 2 && vFields[1] == "b") sError += " (for Black to move, ask for the best defence: --defence)";
+        // Black to move is the best-defence question, when the best defence takes the FEN (with
+        // White in check it refuses it as well, for its own reason).
+        if (vFields.size() >= 2 && vFields[1] == "b") {
+            TChessProblem defence;
+            TRootHistory defenceHistory;
+            std::string sDefenceError;
+            if (SetUpDefenceFromFen(defence, defenceHistory, a.m_sFen, int(*a.m_onMate), sDefenceError))
+                sError += " (for Black to move, ask for the best defence: --defence)";
+        }
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
@@ -702,7 +716,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
     if (a.m_bDefence) return RunDefence(a);
-    if (!a.m_sFen.empty()) return RunSolveFen(a, request);
+    if (a.m_bFen) return RunSolveFen(a, request);
     return RunSolveFile(a, request);
 }
 

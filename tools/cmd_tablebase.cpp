@@ -48,8 +48,12 @@ std::string Uci(const TablebaseMove& m) {
 
 int RunTablebase(std::span<const std::string_view> aArgs) {
     // "--" ends the options (tablebase takes none).
-    if (!aArgs.empty() && aArgs[0] == "--") aArgs = aArgs.subspan(1);
-    if (aArgs.size() != 1) throw TUsageError{"give one FEN"};
+    const bool bOperands = !aArgs.empty() && aArgs[0] == "--";
+    if (bOperands) aArgs = aArgs.subspan(1);
+    if (aArgs.empty()) throw TUsageError{"give one FEN"};
+    // A word the command does not take is named: the FEN is the first word, nothing follows it.
+    for (const std::string_view s : aArgs.subspan(!bOperands && aArgs[0].starts_with("--") ? 0 : 1))
+        throw TUsageError{"unknown argument " + std::string(s) + " (tablebase takes one FEN)"};
     // The one reading of a FEN, with the reasons solve and perft give for what it refuses.
     TChessboard node{};
     std::string sRead;

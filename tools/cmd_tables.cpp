@@ -76,7 +76,7 @@ TTablesArgs Parse(std::span<const std::string_view> aArgs) {
             args.m_nCount = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--count"));
         else if (aArgs[i] == "--threads")
             // The cap of the solve: never more threads than the machine's driver starts for a run.
-            args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads", 0, kMaxFirstMoveThreads));
+            args.m_nThreads = std::uint32_t(ParseCount(TakeValue(aArgs, i), "--threads", 0, kMaxFirstMoveThreads, true));
         else if (aArgs[i] == "--memory-mb")
             args.m_nMemoryMB = ParseCount(TakeValue(aArgs, i), "--memory-mb");
         else if (aArgs[i] == "--disk")

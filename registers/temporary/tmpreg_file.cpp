@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -25,6 +24,7 @@
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
+#include "platform/whole_number.h"
 #include "tables/byte_order.h"
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
@@ -1075,16 +1075,11 @@ bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, cons
 }  // namespace
 
 TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText) {
-    const std::size_t nFirst = sText.find_first_not_of(" \t");
-    if (nFirst == std::string_view::npos) return {};
-    sText = sText.substr(nFirst, sText.find_last_not_of(" \t") + 1 - nFirst);
-    // A sign is read as part of the number: "-5" is a number out of range, "+5" none.
-    long long n = 0;
-    const auto [pEnd, ec] = std::from_chars(sText.data(), sText.data() + sText.size(), n);
-    if (pEnd != sText.data() + sText.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) return {};
-    if (ec == std::errc::result_out_of_range || n < kLeastRegisterSaveMiB || n > kMostRegisterSaveMiB)
-        return {TSaveSizeReading::OutOfRange, 0};
-    return {TSaveSizeReading::Taken, static_cast<std::uint32_t>(n)};
+    // The one reading of a count: "+5" and " 5" are 5, "-5" is out of range, "5 MB" no number.
+    const std::optional<long long> on = platform::ReadWholeNumberText(sText);
+    if (!on) return {};
+    if (*on < kLeastRegisterSaveMiB || *on > kMostRegisterSaveMiB) return {TSaveSizeReading::OutOfRange, 0};
+    return {TSaveSizeReading::Taken, static_cast<std::uint32_t>(*on)};
 }
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,

@@ -164,8 +164,8 @@ private:
                                             std::string& sError, const std::function<bool()>& fnStop = {});
 
 // The size a register save may take, in MiB, as the command line's "register save --mb" and the
-// window's save dialog both read it: a whole number from 1 to kMostRegisterSaveMiB, blanks at
-// either end aside. It bounds the whole file written, packed or not.
+// window's save dialog both read it: a whole number from 1 to kMostRegisterSaveMiB as every count
+// is read (platform::ReadWholeNumberText). It bounds the whole file written, packed or not.
 inline constexpr std::uint32_t kLeastRegisterSaveMiB = 1;
 inline constexpr std::uint32_t kMostRegisterSaveMiB = 4294967295u;
 enum class TSaveSizeReading : std::uint8_t { Taken, NotANumber, OutOfRange };

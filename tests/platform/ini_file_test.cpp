@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "platform/utf16_text.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::platform {
@@ -63,6 +64,42 @@ TEST(IniRead, FindsKeysAsTheWindowsCallsDo) {
     EXPECT_EQ(ReadIniString(path, L"chess", L"Absent", L"dflt"), L"dflt");
     EXPECT_EQ(ReadIniString(path, L"chess", L"Name", L"", 4), L"  qu");
     EXPECT_FALSE(FindIniValue(path, L"chess", L"Absent"));
+}
+
+// A settings file an editor saved as "Unicode" (UTF-16 with its mark, either byte order) is read as
+// a UTF-8 one is, and a write keeps it UTF-16 with its mark, every other line as it was; a text that
+// holds a zero byte without a mark is no settings file: it reads as absent, is said as such, and
+// no write goes into it.
+TEST(IniUtf16, ReadInItsUtf8FormAndWrittenBackInUtf16) {
+    const std::string sUtf8 = "; zada\xC5\x84 \xD0\xB7\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD1\x96\r\n[chess]\r\nTHREADS=3\r\n"
+                              "PrecalcPath=/dane/zada\xC5\x84\r\n";
+    for (const bool bLittle : {true, false}) {
+        SCOPED_TRACE(bLittle ? "little-endian" : "big-endian");
+        TTempDir dir;
+        const auto path = dir / "options.ini";
+        const std::string sMark = bLittle ? "\xFF\xFE" : "\xFE\xFF";
+        WriteFile(path, sMark + *Utf8ToUtf16(sUtf8, bLittle));
+        EXPECT_EQ(FindIniFileFault(path), TIniFileFault::None);
+        EXPECT_EQ(FindIniValueAt(path, L"chess", L"THREADS")->m_sValue, L"3");
+        EXPECT_EQ(FindIniValueAt(path, L"chess", L"THREADS")->m_nLine, 3);
+        EXPECT_EQ(ReadIniString(path, L"chess", L"PrecalcPath"), L"/dane/zada\u0144");
+        EXPECT_TRUE(IniKeyLinesNotRead(path, L"chess").empty());
+        ASSERT_TRUE(WriteIniInt(path, L"chess", L"THREADS", 4));
+        ASSERT_TRUE(WriteIniInt(path, L"chess", L"AutoSaveMB", 17));
+        std::string sExpected = sUtf8;
+        sExpected.replace(sExpected.find("THREADS=3"), 9, "THREADS=4");
+        sExpected += "AutoSaveMB=17\r\n";   // after the section's last line
+        EXPECT_EQ(ReadFile(path), sMark + *Utf8ToUtf16(sExpected, bLittle));
+    }
+    TTempDir dir;
+    const auto path = dir / "options.ini";
+    WriteFile(path, std::string("[chess]\nTHREADS=3\n\0", 19));
+    std::string sWhy;
+    EXPECT_EQ(FindIniFileFault(path, &sWhy), TIniFileFault::ZeroByte);
+    EXPECT_EQ(sWhy, kIniZeroByteReason);
+    EXPECT_FALSE(FindIniValue(path, L"chess", L"THREADS"));
+    EXPECT_FALSE(WriteIniInt(path, L"chess", L"THREADS", 4));
+    EXPECT_EQ(ReadFile(path), std::string("[chess]\nTHREADS=3\n\0", 19));
 }
 
 TEST(IniWrite, ChangesOnlyTheKeyItWrites) {

@@ -24,6 +24,10 @@ TEST(ImpossiblePosition, TheBoardAloneProvesIt) {
         {"4k3/8/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1", TImpossibility::None},               // one of each colour
         {"4k3/8/8/8/8/8/PPPPPPP1/QQ2K3 w - - 0 1", TImpossibility::None},                // one pawn became a queen
         {"4k3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1", TImpossibility::WhitePromotedMen},
+        // More than eight pawns are said as such (nine were "more promoted men than pawns missing").
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", TImpossibility::WhiteTooManyPawns},
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", TImpossibility::BlackTooManyPawns},
+        {"4k3/8/8/8/8/P7/PPPPPPPP/QQ2K3 w - - 0 1", TImpossibility::WhiteTooManyPawns},
         // Checks no single move gives.
         {"4k3/8/3N4/1B6/8/8/8/4RK2 b - - 0 1", TImpossibility::TripleCheck},
         {"R2k3R/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckNoMoveGives},
@@ -67,6 +71,12 @@ TEST(ImpossiblePosition, TheNoteSaysTheAnswerStands) {
     EXPECT_EQ(ImpossibilityNote(TImpossibility::DoubleCheckNoMoveGives, 1),
               "the position cannot arise in a game: no move gives the king's double check; it is solved as given");
     EXPECT_NE(ImpossibilityNote(TImpossibility::BlackPromotedMen, 0).find("czarne"), std::string::npos);
+    EXPECT_EQ(ImpossibilityNote(TImpossibility::WhiteTooManyPawns, 1),
+              "the position cannot arise in a game: White has more than eight pawns; it is solved as given");
+    EXPECT_NE(ImpossibilityNote(TImpossibility::BlackTooManyPawns, 0).find("czarne mają więcej niż osiem pionków"),
+              std::string::npos);
+    EXPECT_NE(ImpossibilityNote(TImpossibility::WhiteTooManyPawns, 2).find("білі мають більше восьми пішаків"),
+              std::string::npos);
 }
 
 }  // namespace

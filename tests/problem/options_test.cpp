@@ -14,6 +14,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/prompt.h"
+#include "tests/support/count_forms.h"
 
 namespace tarnwick {
 namespace {
@@ -272,6 +273,33 @@ TEST_F(OptionsFile, AFileThatCannotBeReadIsSaid) {
 
 // One reading of a thread count for every reader: 0 (one per physical core) to 64, a larger
 // whole number cut to 64, anything else refused; each notice says the value used.
+// Each form a user types a count in, written into options.ini: a numeric key and THREADS take
+// it as the command line and a problem file do, each with its range, and say a value refused in
+// the one wording of a refused count, with the default used.
+TEST_F(OptionsFile, EachFormOfACountIsReadAsEveryCountIsRead) {
+    for (const TCountForm& form : kCountForms) {
+        const std::string sForm(form.m_sText);
+        const std::optional<long long>& on = form.m_onNumber;
+        SCOPED_TRACE("'" + sForm + "'");
+        // The file's reader takes the blanks around a value off; quotes keep them in it.
+        Write("[chess]\nAutoSaveMinutes=\"" + sForm + "\"\n");
+        TOptions o;
+        std::vector<TOptionValueNotice> vNotices;
+        ReadOptions(o, m_path, k16GiB, &vNotices);
+        const bool bTaken = on && *on >= 0 && *on <= 2147483647;
+        EXPECT_EQ(o.m_nAutoSaveMinutes, bTaken ? *on : 240);
+        ASSERT_EQ(vNotices.size(), bTaken ? 0u : 1u);
+        if (!bTaken) {
+            EXPECT_EQ(vNotices.front().m_sEnglish,
+                      WholeNumberRefusal(1, L"AutoSaveMinutes", platform::Utf8ToWide(sForm), 0, 2147483647) + L": 240 is used.");
+            EXPECT_EQ(vNotices.front().m_bNotANumber, !on);
+        }
+        const TThreadCountReading r = ReadThreadCountText(sForm);
+        EXPECT_EQ(r.m_onCount, on && *on >= 0 ? std::optional<int>(int(std::min<long long>(*on, 64))) : std::nullopt);
+        EXPECT_EQ(r.m_bCut, on && *on > 64);
+    }
+}
+
 TEST(ThreadCount, OneRangeAndTheValueUsed) {
     const struct {
         const char* m_szText;

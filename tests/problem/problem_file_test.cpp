@@ -15,6 +15,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
+#include "tests/support/count_forms.h"
 
 namespace tarnwick {
 namespace {
@@ -1097,6 +1098,76 @@ TEST(ProblemFile, KeptTextsReadBackAloneBeforeAProblem) {
             EXPECT_EQ(map.size(), sAfter.starts_with("9") ? 1u : 0u) << szText;
         }
     }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A problem's THREADS and its stipulation read each form a user types as every count is read: a
+// THREADS the reader does not take is said and left out and the problem still reads (a count with
+// a point or a caret made the whole problem unreadable), a second THREADS is said and the first
+// counts; a stipulation out of range says the range ("#-1" was a token error), "#+2" is #2.
+TEST(ProblemFileCounts, ThreadsAndStipulationReadEachFormAsEveryCountIsRead) {
+    const std::string kBlock = " { FEN: 8/8/8/8/8/8/8/K1k5 }\n";
+    for (const TCountForm& form : kCountForms) {
+        // The lexer ends a value at a blank: the forms with blanks are the other readers' to take.
+        if (form.m_sText.empty() || form.m_sText.find_first_of(" \t") != std::string_view::npos) continue;
+        const std::string sForm(form.m_sText);
+        const std::optional<long long>& on = form.m_onNumber;
+        SCOPED_TRACE(sForm);
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemText("UTF-8\n1 #2 THREADS " + sForm + kBlock, map, false, &report);
+        ASSERT_EQ(map.size(), 1u) << (report.m_vSkipped.empty() ? "" : report.m_vSkipped.front());
+        const bool bTaken = on && *on >= 0;
+        EXPECT_EQ(map.at(1)->m_nThreadsOption, bTaken ? std::min<long long>(*on, 0x7FFFFFFF) : -1);
+        const std::string sWhy = WholeNumberRefusal("THREADS", sForm, 0, kMaxThreadCount, true);
+        const std::vector<std::string> vExpected =
+            bTaken && *on <= kMaxThreadCount ? std::vector<std::string>{}
+            : bTaken ? std::vector<std::string>{"problem 1, line 2: " + sWhy + ": 64 is used."}
+                     : std::vector<std::string>{"problem 1, line 2: " + sWhy + ": it is left out (the run's thread count is used)."};
+        EXPECT_EQ(report.m_vWarnings, vExpected);
+
+        map.clear();
+        const std::string sMoves = "1 #" + sForm + kBlock;
+        std::string sError;
+        const bool bRead = ReadText(sMoves, map, &sError);
+        const bool bInRange = on && *on >= 1 && *on <= 300;
+        EXPECT_EQ(bRead, bInRange) << sError;
+        if (bRead) {
+            EXPECT_EQ(map.at(1)->m_nPlies, 2 * *on - 1);
+        } else {
+            EXPECT_TRUE(sError.starts_with(on ? "Stipulation out of range: #" + sForm + " (at "
+                                              : "Stipulation is not a number of moves: #" + sForm + " ("))
+                << sError;
+        }
+    }
+}
+
+TEST(ProblemFileCounts, ASecondThreadsIsSaidAndTheFirstCounts) {
+    for (const char* szWords : {"THREADS 2 THREADS 3", "THREADS 2 THREADS", "THREADS x THREADS 3"}) {
+        SCOPED_TRACE(szWords);
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemText(std::string("UTF-8\n1 #2 ") + szWords + " { FEN: 8/8/8/8/8/8/8/K1k5 }\n", map, false, &report);
+        ASSERT_EQ(map.size(), 1u);
+        EXPECT_EQ(map.at(1)->m_nThreadsOption, szWords[8] == '2' ? 2 : -1);
+        ASSERT_FALSE(report.m_vWarnings.empty());
+        EXPECT_EQ(report.m_vWarnings.back(), "problem 1, line 2: THREADS given again: the first one counts.");
+    }
+    // The levels after "^" as options.ini's MultithreadingLevels is read; a count kept as written.
+    TProblemMap map;
+    TProblemReadReport report;
+    ReadProblemText("UTF-8\n1 #2 THREADS 65^x { FEN: 8/8/8/8/8/8/8/K1k5 }\n", map, false, &report);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(1)->m_nThreadsOption, 65);
+    EXPECT_EQ(map.at(1)->m_nLevelsOption, -1);
+    EXPECT_EQ(report.m_vWarnings.back(),
+              "problem 1, line 2: The level count of THREADS is a whole number from 1 to 64, not x: it is left out.");
+    EXPECT_NE(ProblemFileText(map).find(" THREADS 65\n"), std::string::npos) << ProblemFileText(map);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "problem/options.h"
+#include "tests/support/count_forms.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
 
@@ -101,7 +103,7 @@ const std::vector<TDriverCase>& DriverCases() {
          {}, {}},
         // The command line takes the same range, and refuses what is outside it.
         {"CommandLineThreadsOutOfRange", {{"p.cp", kTwoMover}}, "solve p.cp --threads 65", 2, {},
-         {"number '65' for --threads is out of range (0 to 64)"}, {"problem"}, {}},
+         {"--threads is a whole number from 0 (one per physical core) to 64, not 65"}, {"problem"}, {}},
         // A plus sign reads as the options file's reader and a problem's THREADS read it.
         {"CommandLineThreadsWithAPlusSign", {{"p.cp", kTwoMover}}, "solve p.cp --threads +3", 0, {"\n  threads: 3\n"}, {},
          {}, {}},
@@ -124,6 +126,19 @@ const std::vector<TDriverCase>& DriverCases() {
          {"1 problem read"}, {"not -5: it is left out"}, {"settings: THREADS"}, {}},
         {"ProblemThreadsWithoutCount", {{"p.cp", "1 #2 THREADS { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
          {"\n  threads: 1\n", "\nkeys: d1h5\n"}, {"THREADS without a count: it is left out"}, {}, {}},
+        // A count the reader does not take, whatever its tokens, is said and left out, and the
+        // problem is read (a point or a caret made it unreadable); a second THREADS is said, the
+        // first counts (the second was taken without a word); a count cut is listed with the count
+        // used (the listing said 65 after the read said 64 is used).
+        {"ProblemThreadsWithAPoint", {{"p.cp", "1 #2 THREADS 1.5 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp", 0,
+         {"\n  threads: 1\n", "\nkeys: d1h5\n"},
+         {"THREADS is a whole number from 0 (one per physical core) to 64, not 1.5: it is left out"}, {}, {}},
+        {"ProblemThreadsOnlyLevels", {{"p.cp", "1 #2 THREADS ^2 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "read p.cp", 0,
+         {"1 problem read"}, {"not ^2: it is left out"}, {"settings: THREADS"}, {}},
+        {"ProblemThreadsTwice", {{"p.cp", "1 #2 THREADS 2 THREADS 3 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}}, "solve p.cp",
+         0, {"\n  threads: 2\n"}, {"problem 1, line 1: THREADS given again: the first one counts."}, {}, {}},
+        {"ProblemThreadsCutListedWithTheCountUsed", {{"p.cp", "1 #2 THREADS 65 { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 }\n"}},
+         "read p.cp", 0, {"\n  settings: THREADS 65 (64 used)\n"}, {"not 65: 64 is used."}, {}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
          "read p.cp --options bad.ini", 0, {"problem 2: #2 "},
          {"warning: options file 'bad.ini' line 3: LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},
@@ -256,6 +271,46 @@ TEST_P(DriverCase, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, DriverCase, ::testing::ValuesIn(DriverCases()),
                          [](const ::testing::TestParamInfo<TDriverCase>& param) { return param.param.m_szName; });
+
+// Each form a user types a count in, through each flag of the command line that takes a count:
+// each is read as options.ini and a problem file read it ("+3" and " 3" are 3; --mb took no
+// sign and --threads no blank) and refused in one wording with the flag's range, a bad command
+// line (exit 2); a count taken goes on to the command's work.
+TEST(CommandLineCounts, EveryFlagReadsEachFormAsEveryCountIsRead) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_cli_counts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "p.cp", std::ios::binary) << kTwoMover;
+    const struct {
+        const char* m_szFlag;
+        std::string m_sBefore, m_sAfter;  // the command line around the value
+        long long m_nMin, m_nMax;
+        bool m_bZeroIsOnePerCore;
+        int m_nTakenExit;  // the exit of the work that a value taken leads to
+    } aFlags[] = {
+        {"--threads", "solve --fen 'k7/8/1K6/8/8/8/8/7R w - - 0 1' --mate 1 --threads ", "", 0, 64, true, 0},
+        {"--mate", "solve --fen 'k7/8/1K6/8/8/8/8/7R w - - 0 1' --mate ", "", 1, 300, false, 0},
+        {"--problem", "solve p.cp --problem ", "", -2147483647, 2147483647, false, 1},
+        {"--mb", "register save o.tmpReg --from none.tmpReg --mb ", "", 1, 4294967295LL, false, 1},
+        {"DEPTH", "perft 'k7/8/1K6/8/8/8/8/7R w - - 0 1' ", "", 0, 20, false, 0},
+    };
+    for (const auto& flag : aFlags)
+        for (const TCountForm& form : kCountForms) {
+            const std::string sForm(form.m_sText);
+            SCOPED_TRACE(std::string(flag.m_szFlag) + " '" + sForm + "'");
+            const bool bTaken = form.m_onNumber && *form.m_onNumber >= flag.m_nMin && *form.m_onNumber <= flag.m_nMax;
+            const std::string sCommand = "cd '" + dir.string() + "' && '" TARNWICK_CLI "' " + flag.m_sBefore + "'" + sForm +
+                                         "'" + flag.m_sAfter + " >out.txt 2>err.txt";
+            const int nStatus = std::system(sCommand.c_str());
+            ASSERT_TRUE(WIFEXITED(nStatus)) << sCommand;
+            const std::string sErr = ReadAll(dir / "err.txt");
+            EXPECT_EQ(WEXITSTATUS(nStatus), bTaken ? flag.m_nTakenExit : 2) << sErr;
+            const std::string sRefusal =
+                WholeNumberRefusal(flag.m_szFlag, sForm, flag.m_nMin, flag.m_nMax, flag.m_bZeroIsOnePerCore);
+            EXPECT_EQ(sErr.find(": " + sRefusal + "\n") != std::string::npos, !bTaken) << sErr;
+        }
+    fs::remove_all(dir);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The options-file check: each text with the lines found wrong (an error) or worth a note.

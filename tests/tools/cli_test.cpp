@@ -165,7 +165,7 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"empty file", {{"e.cp", "UTF-8\n"}}, {"solve", "{dir}/e.cp"}, 1, {}, {"no problem in"}},
         // Numbers that do not fit are refused, never wrapped.
         {"problem number that wraps", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--problem", "4294967297"}, 2, {},
-         {"out of range"}},
+         {"--problem is a whole number from -2147483647 to 2147483647, not 4294967297"}},
         {"problem not in the file", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--problem", "2"}, 1, {},
          {"no problem 2 in"}},
         // A problem the reader skipped is not said to be missing, after the reason it was skipped.
@@ -182,17 +182,17 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"--help on stops", {}, {"--help"}, 0,
          {"...ends the work of any command with a line saying so", "...stops nothing: the command exits as it"}, {}},
         {"perft depth below the range", {}, {"perft", kQuick + " w - - 0 1", "-1"}, 2, {},
-         {"number '-1' for DEPTH is out of range (0 to 20)"}},
+         {"DEPTH is a whole number from 0 to 20, not -1"}},
         {"perft depth above the range", {}, {"perft", kQuick + " w - - 0 1", "100"}, 2, {},
-         {"number '100' for DEPTH is out of range (0 to 20)"}},
+         {"DEPTH is a whole number from 0 to 20, not 100"}},
         {"links of a file without links", {{"n.cp", sOne + "2 #2 { FEN: " + kQuick + " }\n"}}, {"links", "{dir}/n.cp"}, 0,
          {"none of the 2 problems has a link"}, {}},
         {"threads that wrap", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--threads", "4294967298"}, 2,
-         {}, {"out of range"}},
+         {}, {"--threads is a whole number from 0 (one per physical core) to 64, not 4294967298"}},
         {"mate that wraps", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "4294967298"}, 2, {},
-         {"out of range"}},
+         {"--mate is a whole number from 1 to 300, not 4294967298"}},
         {"threads beyond a long long", {}, {"solve", "--fen", kQuick, "--mate", "2", "--threads", "99999999999999999999"},
-         2, {}, {"out of range"}},
+         2, {}, {"--threads is a whole number from 0 (one per physical core) to 64, not 99999999999999999999"}},
         // Valid input from other writers.
         {"mark without the UTF-8 line", {{"bom.cp", "\xEF\xBB\xBF" "1 #2 { FEN: " + kQuick + " }\n"}},
          {"read", "{dir}/bom.cp"}, 0, {"1 problem read"}, {}},
@@ -343,15 +343,15 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"\"X\" is no material of one to five men (Q R B N P q r b n p)"}},
         // One range for --mb, whichever way a value is out of it.
         {"register save, --mb 0", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "0"}, 2, {},
-         {"number '0' for --mb is out of range (1 to 4294967295)"}},
+         {"--mb is a whole number from 1 to 4294967295, not 0"}},
         {"register save, --mb -1", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "-1"}, 2,
-         {}, {"number '-1' for --mb is out of range (1 to 4294967295)"}},
+         {}, {"--mb is a whole number from 1 to 4294967295, not -1"}},
         {"register save, --mb 3000000000 is in range", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg",
                                                             "--mb", "3000000000"},
          1, {}, {"i.tmpReg: refused"}},
         {"register save, --mb 4294967296", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb",
                                                 "4294967296"},
-         2, {}, {"number '4294967296' for --mb is out of range (1 to 4294967295)"}},
+         2, {}, {"--mb is a whole number from 1 to 4294967295, not 4294967296"}},
         // A stipulation out of range is said in moves, as --mate takes it (it was said in plies).
         {"a stipulation beyond 300 moves", {{"m.cp", "1 #301 { FEN: " + kQuick + " }\n2 s#300 { FEN: " + kQuick + " }\n"}},
          {"read", "{dir}/m.cp"}, 1, {},
@@ -420,6 +420,62 @@ TEST_F(CliTest, RunsOfTheDriver) {
         for (const std::string& sText : c.m_vErrTexts)
             EXPECT_NE(run.m_sErr.find(sText), std::string::npos) << c.m_szName << ": no \"" << sText << "\" in\n"
                                                                  << run.m_sErr;
+    }
+}
+
+// A FEN refused, empty or not, is one exit code in every command that reads one (1, a job that
+// failed, as for a file refused), and every bad command line says what is wrong: a word perft or
+// tablebase does not take is named, --progress with --quiet and --register-cut without
+// --register-save are refused (exit 2). solve suggests --defence only for a FEN --defence takes;
+// nine pawns are said as more than eight pawns; a file's "#+2" is #2, its "#-1" out of range.
+TEST_F(CliTest, BadFensAndCommandLinesAreSaidAsTheReadmeSays) {
+    const std::string kBlackInCheck = "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1";
+    const std::string kBlackToMove = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
+    Write("s.cp", "UTF-8\n1 #+2 { FEN: " + kQuick + " }\n2 #-1 { FEN: " + kQuick + " }\n");
+    const struct {
+        const char* m_szName;
+        std::vector<std::string> m_vArgs;
+        int m_nExit;
+        std::string m_sErr;      // in the error output
+        std::string m_sNotErr;   // not in it (empty: nothing checked)
+        std::string m_sOut = {};  // in the standard output
+    } aRows[] = {
+        {"solve, an empty FEN", {"solve", "--fen", "", "--mate", "2"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"--defence, an empty FEN", {"solve", "--fen", " ", "--mate", "2", "--defence"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"perft, an empty FEN", {"perft", "", "2"}, 1, "error: the FEN is empty\n", "usage:"},
+        {"tablebase, an empty FEN", {"tablebase", ""}, 1, "error: the FEN is empty\n", "usage:"},
+        {"solve, a bad FEN", {"solve", "--fen", "xx", "--mate", "2"}, 1, "error: malformed FEN placement: 'xx'", "usage:"},
+        {"--defence, a bad FEN", {"solve", "--fen", "xx", "--mate", "2", "--defence"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"perft, a bad FEN", {"perft", "xx", "2"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"tablebase, a bad FEN", {"tablebase", "xx"}, 1, "error: malformed FEN placement: 'xx'", ""},
+        {"solve, Black to move with White in check", {"solve", "--fen", kBlackInCheck, "--mate", "2"}, 1,
+         "error: White king cannot be checked", "--defence"},
+        {"--defence refuses it", {"solve", "--fen", kBlackInCheck, "--mate", "2", "--defence"}, 1,
+         "error: White king cannot be checked", ""},
+        {"solve, Black to move", {"solve", "--fen", kBlackToMove, "--mate", "2"}, 1,
+         "(for Black to move, ask for the best defence: --defence)", ""},
+        {"--defence takes it", {"solve", "--fen", kBlackToMove, "--mate", "2", "--defence"}, 0, "", "error", "result: mate"},
+        {"perft, a word it does not take", {"perft", kQuick + " w - - 0 1", "1", "--frob"}, 2,
+         "perft: unknown argument --frob (perft takes a FEN, a depth and --divide)", ""},
+        {"tablebase, a word it does not take", {"tablebase", "k7/8/8/8/8/8/8/7K w - - 0 1", "--frob"}, 2,
+         "tablebase: unknown argument --frob (tablebase takes one FEN)", ""},
+        {"--progress with --quiet", {"solve", "--fen", kQuick + " w - - 0 1", "--mate", "2", "--progress", "--quiet"}, 2,
+         "solve: --progress and --quiet do not go together", ""},
+        {"--register-cut alone", {"solve", "--fen", kQuick + " w - - 0 1", "--mate", "2", "--register-cut"}, 2,
+         "solve: --register-cut goes with --register-save F", ""},
+        {"nine white pawns", {"solve", "--fen", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "--mate", "1"}, 0, "", "",
+         "  note: the position cannot arise in a game: White has more than eight pawns; it is solved as given"},
+        {"a stipulation with a sign", {"read", (m_dir / "s.cp").string()}, 1,
+         "problem 2, line 3: Stipulation out of range: #-1 (at least 1 move) (skipped)", "problem 1", "problem 1: #2 "},
+    };
+    for (const auto& r : aRows) {
+        const TRun run = Run(r.m_vArgs);
+        EXPECT_EQ(run.m_nExit, r.m_nExit) << r.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sErr.find(r.m_sErr), std::string::npos) << r.m_szName << "\n" << run.m_sErr;
+        if (!r.m_sNotErr.empty()) {
+            EXPECT_EQ(run.m_sErr.find(r.m_sNotErr), std::string::npos) << r.m_szName << "\n" << run.m_sErr;
+        }
+        EXPECT_NE(run.m_sOut.find(r.m_sOut), std::string::npos) << r.m_szName << "\n" << run.m_sOut;
     }
 }
 

@@ -60,7 +60,7 @@ for threads in 1 4; do
         grep -q . && fail "malformed progress line ($threads threads)"
 done
 
-run_long 0 15 --progress --quiet
+run_long 0 15 --quiet
 grep -q . "$tmp/err" && fail "--quiet printed progress"
 run_long 0 15
 grep -q . "$tmp/err" && fail "progress off a terminal without --progress"

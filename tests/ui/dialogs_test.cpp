@@ -310,7 +310,7 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QVERIFY(dialog.isVisible());
     QCOMPARE(pPrompt->History().size(), std::size_t(1));
     QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText),
-             QStringLiteral("Invalid expected maximum file size \"0\" (a whole number of MB, min=1, max=4294967295)."));
+             QStringLiteral("The file size in MB is a whole number from 1 to 4294967295, not 0."));
     dialog.m_pSize->setText(QStringLiteral(" 12 "));
     dialog.m_pCompress->setChecked(false);
     QVERIFY(dialog.Submit());

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/utf16_text.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "registers/temporary/register_budget.h"
@@ -207,6 +210,57 @@ TEST_F(SettingsBothPrograms, TheWindowsStartHoldsTheReadingsNotices) {
     ASSERT_EQ(vShown.size(), 2u);
     EXPECT_EQ(vShown[1].m_sText, vHeld[1].m_sText);
     EXPECT_EQ(vShown[1].m_eIcon, platform::TPromptIcon::Information);
+}
+
+// An options.ini an editor saved as "Unicode" (UTF-16 with its mark, either byte order) is read by
+// both starts as a UTF-8 one, without a word (the command line said that a zero byte made it no
+// options file and then warned of each line; the window showed four boxes, and every key was
+// dropped). Without the mark its zero bytes make it no options file: said once in each, the
+// defaults used.
+TEST_F(SettingsBothPrograms, AUtf16FileIsReadByBothAndAZeroByteIsSaidOnce) {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    pPrompt->SetSink(nullptr);
+    const std::string sText = "; zada\xC5\x84\r\n[chess]\r\nTHREADS=3\r\nAutoSaveMB=17\r\nLogMoves=0\r\n";
+    struct TStart {
+        std::vector<std::wstring> m_vWindow;  // the held notices of the window's start
+        std::string m_sCliErr;                // the command line's standard error
+        int m_nWindowAutoSaveMB = 0, m_nCliAutoSaveMB = 0;
+        std::optional<int> m_onCliThreads;
+    };
+    const auto Start = [&](const std::string& sBytes) {
+        std::ofstream(m_dir / "options.ini", std::ios::binary | std::ios::trunc) << sBytes;
+        TStart start;
+        ResetSettings();
+        platform::SetPrompt(pPrompt);
+        for (const THeldNotice& n : ReadSettingsAtStart()) start.m_vWindow.push_back(n.m_sText);
+        start.m_nWindowAutoSaveMB = Options().m_nAutoSaveMB;
+        ResetSettings();
+        std::ostringstream err;
+        std::streambuf* pOld = std::cerr.rdbuf(err.rdbuf());
+        start.m_onCliThreads = cli::LoadDriverSettings(std::nullopt).m_onThreads;
+        std::cerr.rdbuf(pOld);
+        start.m_sCliErr = err.str();
+        start.m_nCliAutoSaveMB = Options().m_nAutoSaveMB;
+        return start;
+    };
+    for (const bool bLittle : {true, false}) {
+        SCOPED_TRACE(bLittle ? "little-endian" : "big-endian");
+        const TStart start = Start((bLittle ? "\xFF\xFE" : "\xFE\xFF") + *platform::Utf8ToUtf16(sText, bLittle));
+        EXPECT_TRUE(start.m_vWindow.empty()) << platform::WideToUtf8(start.m_vWindow.front());
+        EXPECT_EQ(start.m_nWindowAutoSaveMB, 17);
+        EXPECT_EQ(start.m_sCliErr, "");
+        EXPECT_EQ(start.m_nCliAutoSaveMB, 17);
+        EXPECT_EQ(start.m_onCliThreads, 3);
+    }
+    const TStart start = Start(*platform::Utf8ToUtf16(sText, true));
+    ASSERT_EQ(start.m_vWindow.size(), 1u);
+    EXPECT_EQ(start.m_vWindow.front(),
+              L"The file options.ini cannot be read (it holds a zero byte: it is no options file): the defaults are used.");
+    EXPECT_EQ(start.m_nWindowAutoSaveMB, TOptions{}.m_nAutoSaveMB);
+    EXPECT_EQ(start.m_sCliErr, "tarnwick-cli: warning: options file '" + (m_dir / "options.ini").string() +
+                                   "' cannot be read (it holds a zero byte: it is no options file): the defaults are used\n");
+    EXPECT_EQ(start.m_nCliAutoSaveMB, TOptions{}.m_nAutoSaveMB);
+    EXPECT_EQ(start.m_onCliThreads, std::nullopt);
 }
 
 }  // namespace

@@ -780,21 +780,30 @@ void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("used");
     QTest::addColumn<bool>("said");
+    QTest::addColumn<bool>("save");
+    // 0 is one per physical core, whatever their number on this machine.
+    const int nCores = int(std::clamp<std::uint32_t>(platform::GetPhysicalCoreCount(), 1, 64));
     for (const int nLanguage : {0, 1, 2}) {
         const QByteArray sLanguage = QByteArray::number(nLanguage);
-        QTest::newRow("+3 " + sLanguage) << nLanguage << QStringLiteral("+3") << 3 << false;
-        QTest::newRow("65 " + sLanguage) << nLanguage << QStringLiteral("65") << 64 << true;
+        QTest::newRow("+3 " + sLanguage) << nLanguage << QStringLiteral("+3") << 3 << false << false;
+        QTest::newRow("65 " + sLanguage) << nLanguage << QStringLiteral("65") << 64 << true << false;
+        QTest::newRow("0 " + sLanguage) << nLanguage << QStringLiteral("0") << nCores << false << false;
+        QTest::newRow("0 saved " + sLanguage) << nLanguage << QStringLiteral("0") << nCores << false << true;
+        QTest::newRow("1.5 " + sLanguage) << nLanguage << QStringLiteral("1.5") << 1 << true << false;
     }
 }
 
 // The thread count typed into the Options dialog on the screen: "+3" is 3, as options.ini's reader
 // and a problem's THREADS take it, and OK keeps it without a word (the box said "+3" was no
-// number from 1 to 64 and then used 3); a count out of range is said with the count used.
+// number from 1 to 64 and then used 3); 0 is one per physical core, as --threads, options.ini and
+// a problem's THREADS take it, by OK and by Save settings alike (the box said 0 was no number from 1
+// to 64 and used one thread); a count out of range, or no count, is said with the count used.
 void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped() {
     QFETCH(int, language);
     QFETCH(QString, typed);
     QFETCH(int, used);
     QFETCH(bool, said);
+    QFETCH(bool, save);
     const TEnglishAgain englishAgain;
     SetLanguageIndex(language);
     const TOptions before = Options();
@@ -808,13 +817,18 @@ void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped() {
     QTest::keyClick(dialog.m_pThreads, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(dialog.m_pThreads, typed);
     TBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    std::filesystem::remove(OptionsFilePath());
+    QPushButton* pButton = save ? dialog.findChild<QPushButton*>(QStringLiteral("save"))
+                                : dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(pButton, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
     const int nUsed = m_pWindow->Model().FirstMoveThreadCount();
     const QStringList vTexts = answerer.Texts();
     m_pWindow->Model().SetFirstMoveThreadCount(nThreadsBefore);
     Options() = before;
     QCOMPARE(nUsed, used);
+    // Saved, the other settings are in the file; the thread count never is.
+    QCOMPARE(std::filesystem::exists(OptionsFilePath()), save);
     if (said) {
         QCOMPARE(vTexts.size(), qsizetype(1));
         QCOMPARE(vTexts.front(), QString::fromStdWString(ThreadCountAdjustedText(language, typed.toStdWString(), used)));

@@ -334,7 +334,7 @@ void TWindowRegisterSaveTest::TheSizeIsReadAsTheCommandLineReadsItAndBoundsThePa
     QVERIFY(vHistory.size() >= nBefore + 4);
     for (qsizetype i = 0; i < 3; ++i)
         QCOMPARE(QString::fromStdWString(vHistory[nBefore + std::size_t(i)].m_sText),
-                 QStringLiteral("Invalid expected maximum file size \"%1\" (a whole number of MB, min=1, max=4294967295).")
+                 QStringLiteral("The file size in MB is a whole number from 1 to 4294967295, not %1.")
                      .arg(vTyped[i]));
     QVERIFY2(fs::exists(file), LastText().c_str());
     QVERIFY2(fs::file_size(file) <= 1u << 20, std::to_string(fs::file_size(file)).c_str());

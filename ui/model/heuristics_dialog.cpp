@@ -39,14 +39,11 @@ std::wstring Trim(const std::wstring& s) {
     return s.substr(b, s.find_last_not_of(L" \t") - b + 1);
 }
 
-// A count typed in a field: digits only (blanks around them trimmed), at most nMax.
+// A count typed in a field, read as every count is (ReadWholeNumberText), from 0 to nMax.
 std::optional<unsigned> ReadCount(const std::wstring& sIn, unsigned nMax) {
-    const std::wstring s = Trim(sIn);
-    if (s.empty() || s.size() > 5 || !std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-        return std::nullopt;
-    const unsigned n = unsigned(std::stoul(s));
-    if (n > nMax) return std::nullopt;
-    return n;
+    const std::optional<long long> on = ReadWholeNumberText(sIn);
+    if (!on || *on < 0 || *on > nMax) return std::nullopt;
+    return unsigned(*on);
 }
 
 std::wstring SquareText(std::uint8_t n) {

@@ -20,47 +20,53 @@ std::wstring Trim(const std::wstring& s) {
     return s.substr(b, e - b);
 }
 
-
-// The leading number of a short field (a sign allowed, no digits read as 0), and the trimmed text.
-struct TLeading {
-    long long m_n = 0;
-    std::wstring m_sText;
-};
-TLeading ReadLeading(const std::wstring& sField) {
-    TLeading r;
-    r.m_sText = Trim(sField.substr(0, 14));
-    std::size_t i = 0;
-    bool bNegative = false;
-    if (i < r.m_sText.size() && (r.m_sText[i] == L'-' || r.m_sText[i] == L'+')) bNegative = r.m_sText[i++] == L'-';
-    for (; i < r.m_sText.size() && r.m_sText[i] >= L'0' && r.m_sText[i] <= L'9'; ++i)
-        r.m_n = std::min<long long>(r.m_n * 10 + (r.m_sText[i] - L'0'), 1LL << 40);
-    if (bNegative) r.m_n = -r.m_n;
-    return r;
-}
-
 // The most first-move threads a run takes.
 constexpr long long kMostThreads = kMaxThreadCount;
 
-// The precalculated data's share, 0 to 100 percent, as options.ini's reader takes a number.
-std::optional<long long> PrecalcRatioOfField(const std::wstring& sField) {
-    const std::optional<long long> on = ReadWholeNumberText(std::wstring_view(sField).substr(0, std::min<std::size_t>(sField.size(), 254)));
-    if (!on || *on < 0 || *on > 100) return std::nullopt;
+// A count field as every reader of a count takes it (ReadWholeNumberText: "+3" and " 3" are 3,
+// "3x", "0x3" and "1.5" are none), within [nMin, nMax].
+std::optional<long long> CountOfField(const std::wstring& sField, long long nMin, long long nMax) {
+    const std::optional<long long> on = ReadWholeNumberText(sField);
+    if (!on || *on < nMin || *on > nMax) return std::nullopt;
     return on;
 }
 
-// A level count in [nMin, nMax]; 0 only from a text that begins with "0".
-bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
-    if (v.m_sText.empty() || v.m_n < nMin || v.m_n > nMax) return false;
-    return v.m_n != 0 || v.m_sText.front() == L'0';
+// The precalculated data's share, 0 to 100 percent, as options.ini's reader takes a number.
+std::optional<long long> PrecalcRatioOfField(const std::wstring& sField) { return CountOfField(sField, 0, 100); }
+
+// The thread count typed: 0 is one per physical core (nPhysicalCores, within 1 to 64), as
+// --threads, options.ini and a problem's THREADS take it; a larger count is cut to 64, and a text
+// that is no count (or below 0) leaves one thread. Either is said with the count used.
+int ThreadsOfField(const std::wstring& sField, int nPhysicalCores, TOptionsCheck& c) {
+    const std::optional<long long> on = ReadWholeNumberText(sField);
+    const int nThreads = !on || *on < 0        ? 1
+                         : *on > kMostThreads  ? int(kMostThreads)
+                         : *on == 0            ? std::clamp(nPhysicalCores, 1, int(kMostThreads))
+                                               : int(*on);
+    if (!on || *on < 0 || *on > kMostThreads)
+        c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), sField, nThreads), false});
+    return nThreads;
+}
+
+// The levels of more than one thread: a count below 1 or above 64 is adjusted with the note, one
+// below 0 (or no count) without a word.
+long long LevelsOfField(const std::wstring& sField, TOptionsCheck& c) {
+    const std::optional<long long> on = ReadWholeNumberText(sField);
+    if (!on || *on < 0) return 1;
+    if (*on >= 1 && *on <= 64) return *on;
+    c.m_vNotices.push_back({Text(TText::OptLevelsAdjusted, 1), false});
+    return *on == 0 ? 1 : 64;
 }
 
 }  // namespace
 
 std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed) {
-    std::wstring sShown = Trim(sGiven);
-    if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
-    const std::wstring sMost = std::to_wstring(kMostThreads), sUsed = std::to_wstring(nUsed);
-    return TextWith(TText::OptThreadCountAdjusted, nLanguage, {sShown, sMost, sUsed});
+    // The words of every count refused, named by the field's label.
+    const std::wstring sName = SelectLangText(nLanguage, L"Ilo\u015b\u0107 w\u0105tk\u00f3w", L"Number of threads",
+                                              L"\u041a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c "
+                                              L"\u043f\u043e\u0442\u043e\u043a\u0456\u0432");
+    return WholeNumberRefusal(nLanguage, sName, sGiven, 0, kMostThreads, true) +
+           TextWith(TText::OptThreadCountAdjusted, nLanguage, {std::to_wstring(nUsed)});
 }
 
 TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads) {
@@ -89,7 +95,7 @@ TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads) {
 }
 
 TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before, int nThreadsBefore,
-                                 std::uint64_t nPhysicalBytes) {
+                                 std::uint64_t nPhysicalBytes, int nPhysicalCores) {
     TOptionsCheck c;
     c.m_options = before;
     TOptions& o = c.m_options;
@@ -114,34 +120,17 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
                                                     L"\"" + Text(TText::OptLabelTempRatio) + L"\""),
                                 false});
     // 3, 4: scheduler and online levels.
-    const TLeading scheduler = ReadLeading(f.m_sScheduler);
-    if (!LevelsFit(scheduler, 0, 9)) return Refuse(Text(TText::OptSchedulerLevels) + L"9).");
-    o.m_nSchedulerLevels = std::uint16_t(scheduler.m_n);
-    const TLeading online = ReadLeading(f.m_sOnlineLevels);
-    if (!LevelsFit(online, -1, 255))
-        return Refuse(OnlineLevelsRefusedText(GetLanguageIndex(), OnlineTablebaseAddress(before)));
-    o.m_nLichessLevels = std::int16_t(online.m_n);
-    // 5, 6: threads and levels, adjusted into range. A count that is not just a number in range
-    // is said with the count used.
-    long long nThreads = ReadLeading(f.m_sThreads).m_n;
-    // A negative count is no count at all: one thread, as 0 gives.
-    nThreads = nThreads > kMostThreads ? kMostThreads : nThreads < 1 ? 1 : nThreads;
-    // The count is read as options.ini's reader reads a whole number ("+3" is 3), so that a count
-    // taken as typed is never said to be no number.
-    if (const std::optional<long long> onTyped = ReadWholeNumberText(f.m_sThreads); !onTyped || *onTyped != nThreads)
-        c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), f.m_sThreads, int(nThreads)), false});
-    // With one thread the levels field is not read; the stored levels, which only more threads
-    // use, stay as they were, so that saving another setting does not rewrite them.
-    long long nLevels = nThreads > 1 ? 1 : std::max<long long>(before.m_nMultithreadingLevels, 1);
-    if (nThreads > 1) {
-        nLevels = ReadLeading(f.m_sLevels).m_n;
-        if (nLevels < 0) {
-            nLevels = 1;
-        } else if (nLevels == 0 || nLevels > 64) {
-            nLevels = nLevels == 0 ? 1 : 64;
-            c.m_vNotices.push_back({Text(TText::OptLevelsAdjusted, 1), false});
-        }
-    }
+    const std::optional<long long> onScheduler = CountOfField(f.m_sScheduler, 0, 9);
+    if (!onScheduler) return Refuse(Text(TText::OptSchedulerLevels) + L"9).");
+    o.m_nSchedulerLevels = std::uint16_t(*onScheduler);
+    const std::optional<long long> onOnline = CountOfField(f.m_sOnlineLevels, -1, 255);
+    if (!onOnline) return Refuse(OnlineLevelsRefusedText(GetLanguageIndex(), OnlineTablebaseAddress(before)));
+    o.m_nLichessLevels = std::int16_t(*onOnline);
+    // 5, 6: threads and levels, adjusted into range and said. With one thread the levels field is
+    // not read; the stored levels, which only more threads use, stay as they were, so that saving
+    // another setting does not rewrite them.
+    const long long nThreads = ThreadsOfField(f.m_sThreads, nPhysicalCores, c);
+    const long long nLevels = nThreads > 1 ? LevelsOfField(f.m_sLevels, c) : std::max<long long>(before.m_nMultithreadingLevels, 1);
     // 7: the threads of every level together.
     long long nSum = 0, nPower = 1;
     for (long long i = 0; i < nLevels && nSum <= 32766; ++i) {
@@ -157,15 +146,12 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     if (f.m_bManualEngineControl && !before.m_bEnableManualEngineControl)
         c.m_vNotices.push_back({Text(TText::OptManualControlNote), true});
     o.m_bEnableManualEngineControl = f.m_bManualEngineControl;
-    // 10: autosave; a zero only from "0" or an empty field.
-    const TLeading minutes = ReadLeading(f.m_sAutoSaveMinutes), mb = ReadLeading(f.m_sAutoSaveMB);
-    auto AutoSaveFits = [](const TLeading& v) {
-        return v.m_n >= 0 && v.m_n <= std::numeric_limits<std::int32_t>::max() &&
-               (v.m_n != 0 || v.m_sText.empty() || v.m_sText == L"0");
-    };
-    if (!AutoSaveFits(minutes) || !AutoSaveFits(mb)) return Refuse(Text(TText::OptAutoSave), true);
-    o.m_nAutoSaveMinutes = std::int32_t(minutes.m_n);
-    o.m_nAutoSaveMB = std::int32_t(mb.m_n);
+    // 10: autosave, 0 (off) or more.
+    const std::optional<long long> onMinutes = CountOfField(f.m_sAutoSaveMinutes, 0, std::numeric_limits<std::int32_t>::max());
+    const std::optional<long long> onMB = CountOfField(f.m_sAutoSaveMB, 0, std::numeric_limits<std::int32_t>::max());
+    if (!onMinutes || !onMB) return Refuse(Text(TText::OptAutoSave), true);
+    o.m_nAutoSaveMinutes = std::int32_t(*onMinutes);
+    o.m_nAutoSaveMB = std::int32_t(*onMB);
     // 11: the buttons.
     o.m_bQuickMode = f.m_bQuickMode;
     o.m_bPromptHeuristics = f.m_bPromptHeuristics;

@@ -83,13 +83,14 @@ enum class TRatioField : std::uint8_t { TempRegister, PrecalculatedData };
 [[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes,
                                              int nLanguage);
 
-// The note on a thread count field that does not read as a number from 1 to 64: the text given
-// (trimmed, a long one cut) and the count used instead.
+// The note on a thread count field that does not read as a count from 0 (one per physical core)
+// to 64, in the words of every count refused: the text given and the count used instead.
 [[nodiscard]] std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed);
 
-// Checks the fields against the settings before; nPhysicalBytes derives the memory limits.
+// Checks the fields against the settings before; nPhysicalBytes derives the memory limits, and a
+// thread count of 0 (one per physical core) is nPhysicalCores.
 [[nodiscard]] TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before, int nThreadsBefore,
-                                               std::uint64_t nPhysicalBytes);
+                                               std::uint64_t nPhysicalBytes, int nPhysicalCores);
 
 // The note of Save settings on levels that were saved yet will not be what the next start takes:
 // on a machine whose many cores the start spreads over two levels (bMachineSetsLevels), any

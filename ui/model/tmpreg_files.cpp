@@ -95,14 +95,11 @@ std::optional<std::uint32_t> ReadSaveSizeMB(const std::wstring& sField) {
 }
 
 std::wstring SaveSizeRefusedText(const std::wstring& sField, int nLanguage) {
-    std::wstring sShown = sField;
-    if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
-    const std::wstring sRange = L"min=" + std::to_wstring(kLeastRegisterSaveMiB) + L", max=" + std::to_wstring(kMostRegisterSaveMiB);
-    return SelectLangText(nLanguage, L"Niepoprawny oczekiwany maksymalny rozmiar pliku \"" + sShown + L"\" (liczba całkowita MB, " +
-                              sRange + L").",
-                          L"Invalid expected maximum file size \"" + sShown + L"\" (a whole number of MB, " + sRange + L").",
-                          L"Недійсний очікуваний максимальний розмір файлу \"" + sShown + L"\" (ціле число МБ, " + sRange +
-                              L").");
+    // The refusal of every count, with the field's name and range, as --mb says it.
+    const std::wstring sName = SelectLangText(nLanguage, L"Rozmiar pliku w MB", L"The file size in MB",
+                                              L"\u0420\u043e\u0437\u043c\u0456\u0440 \u0444\u0430\u0439\u043b\u0443 \u0432 "
+                                              L"\u041c\u0411");
+    return WholeNumberRefusal(nLanguage, sName, sField, kLeastRegisterSaveMiB, kMostRegisterSaveMiB) + L".";
 }
 
 }  // namespace tarnwick::ui

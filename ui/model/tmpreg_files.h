@@ -36,8 +36,8 @@ struct TTmpRegLoadReport {
 // The save dialog's size field, read as the command line reads "register save --mb"
 // (ReadRegisterSaveMiB): nullopt when refused.
 [[nodiscard]] std::optional<std::uint32_t> ReadSaveSizeMB(const std::wstring& sField);
-// Why the field was refused, with what was typed and the range, as the options dialog says a
-// value it refuses.
+// Why the field was refused, with what was typed and the range, in the words of every count refused
+// (WholeNumberRefusal).
 [[nodiscard]] std::wstring SaveSizeRefusedText(const std::wstring& sField, int nLanguage);
 
 }  // namespace tarnwick::ui

@@ -30,7 +30,7 @@ TEST(OptionsDialogTexts, TheOnlineLevelsRefusalNamesTheConfiguredAddress) {
             before.m_sOnlineTablebaseURL = row.m_szUrl;
             TOptionsFields f = FieldsFromOptions(before, 4);
             f.m_sOnlineLevels = L"256";
-            const TOptionsCheck c = CheckOptionsFields(f, before, 4, 16ull << 30);
+            const TOptionsCheck c = CheckOptionsFields(f, before, 4, 16ull << 30, 4);
             ASSERT_FALSE(c.m_bOk);
             ASSERT_FALSE(c.m_vNotices.empty());
             const std::wstring& sRefusal = c.m_vNotices.back().m_sText;

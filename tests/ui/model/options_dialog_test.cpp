@@ -5,12 +5,16 @@
 
 #include "model_fixture.h"
 #include "ui/model/options_dialog.h"
+#include "platform/text.h"
+#include "tests/support/count_forms.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
 namespace {
 
 constexpr std::uint64_t kPhysical = 16ull << 30;
+// The physical cores the check is given: a thread count of 0 is one per core.
+constexpr int kCores = 6;
 // The refusal of an online-levels entry, naming the default address.
 const std::wstring kOnlineRefused =
     L"Invalid number of levels of analysis with solutions dowanloaded from https://tablebase.lichess.ovh/ (min=-1, max=255).";
@@ -57,20 +61,26 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          Text(TText::OptCustomSchedulerOff), [](const TOptionsCheck& c) { return c.m_options.m_nSchedulerLevels == 0; }},
         {"scheduler 00", [](TOptionsFields& f) { f.m_sScheduler = L"00"; f.m_bCustomScheduler = false; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nSchedulerLevels == 0; }},
-        {"scheduler 0x", [](TOptionsFields& f) { f.m_sScheduler = L"0x"; }, true, Text(TText::OptCustomSchedulerOff), nullptr},
+        // Read as every count is: "0x" is no number (it was 0, the digits it began with).
+        {"scheduler 0x", [](TOptionsFields& f) { f.m_sScheduler = L"0x"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
+        {"scheduler +3", [](TOptionsFields& f) { f.m_sScheduler = L"+3"; f.m_bCustomScheduler = false; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nSchedulerLevels == 3; }},
         {"scheduler x", [](TOptionsFields& f) { f.m_sScheduler = L"x"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
         {"scheduler 10", [](TOptionsFields& f) { f.m_sScheduler = L"10"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
         {"online -1", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-1"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nLichessLevels == -1; }},
         {"online -2", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-2"; }, false, kOnlineRefused, nullptr},
         {"online 256", [](TOptionsFields& f) { f.m_sOnlineLevels = L"256"; }, false, kOnlineRefused, nullptr},
-        {"threads 0: one thread, said, levels unread", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"999"; }, true,
-         ThreadCountAdjustedText(1, L"0", 1),
-         [](const TOptionsCheck& c) { return c.m_nThreads == 1 && c.m_options.m_nMultithreadingLevels == 1 && c.m_bThreadSettingsChanged; }},
+        // 0 is one per physical core, as --threads, options.ini and a problem's THREADS take it (it
+        // was one thread, with a note that 0 is no number from 1 to 64).
+        {"threads 0: one per physical core, quietly", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"2"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_nThreads == kCores && c.m_options.m_nMultithreadingLevels == 2 && c.m_bThreadSettingsChanged; }},
+        {"threads -0: as 0", [](TOptionsFields& f) { f.m_sThreads = L"-0"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_nThreads == kCores; }},
         {"threads 100", [](TOptionsFields& f) { f.m_sThreads = L"100"; }, true, ThreadCountAdjustedText(1, L"100", 64),
          [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
         {"threads 99999", [](TOptionsFields& f) { f.m_sThreads = L"99999"; }, true,
-         L"Number of threads \"99999\" is not a number from 1 to 64: 64 is used.",
+         L"Number of threads is a whole number from 0 (one per physical core) to 64, not 99999: 64 is used.",
          [](const TOptionsCheck& c) { return c.m_nThreads == 64 && c.m_vNotices.size() == 1; }},
         {"threads -3: one thread, as 0 gives", [](TOptionsFields& f) { f.m_sThreads = L"-3"; }, true,
          ThreadCountAdjustedText(1, L"-3", 1), [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
@@ -78,8 +88,8 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
         {"threads abc", [](TOptionsFields& f) { f.m_sThreads = L"abc"; }, true, ThreadCountAdjustedText(1, L"abc", 1),
          [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
-        {"threads 3x: its leading number, said", [](TOptionsFields& f) { f.m_sThreads = L"3x"; }, true,
-         ThreadCountAdjustedText(1, L"3x", 3), [](const TOptionsCheck& c) { return c.m_nThreads == 3; }},
+        {"threads 3x: no count, one thread, said", [](TOptionsFields& f) { f.m_sThreads = L"3x"; }, true,
+         ThreadCountAdjustedText(1, L"3x", 1), [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
         {"threads 8 quietly", [](TOptionsFields& f) { f.m_sThreads = L" 8 "; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_nThreads == 8 && c.m_vNotices.empty(); }},
         {"threads +3 quietly, as the file takes it", [](TOptionsFields& f) { f.m_sThreads = L"+3"; }, true, L"",
@@ -98,9 +108,9 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          [](const TOptionsCheck& c) { return c.m_options.m_nMultithreadingLevels == 1; }},
         {"levels -7 quietly 1", [](TOptionsFields& f) { f.m_sLevels = L"-7"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nMultithreadingLevels == 1 && c.m_vNotices.empty(); }},
-        {"autosave empty and 0", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L""; f.m_sAutoSaveMB = L"0"; }, true, L"",
+        {"autosave 0 and 00", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L"0"; f.m_sAutoSaveMB = L"00"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nAutoSaveMinutes == 0 && c.m_options.m_nAutoSaveMB == 0; }},
-        {"autosave 00", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L"00"; }, false, Text(TText::OptAutoSave), nullptr},
+        {"autosave empty", [](TOptionsFields& f) { f.m_sAutoSaveMinutes = L""; }, false, Text(TText::OptAutoSave), nullptr},
         {"autosave -1", [](TOptionsFields& f) { f.m_sAutoSaveMB = L"-1"; }, false, Text(TText::OptAutoSave), nullptr},
         {"manual control on", [](TOptionsFields& f) { f.m_bManualEngineControl = true; }, true, Text(TText::OptManualControlNote), nullptr},
         {"log with scheduler", [](TOptionsFields& f) { f.m_bLogMoves = true; }, true, Text(TText::OptLogWithScheduler), nullptr},
@@ -108,7 +118,7 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
     for (const auto& r : aRows) {
         TOptionsFields f = base;
         r.m_fnEdit(f);
-        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical);
+        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical, kCores);
         EXPECT_EQ(c.m_bOk, r.m_bOk) << r.m_szName;
         EXPECT_EQ(c.m_vNotices.empty() ? std::wstring() : c.m_vNotices.back().m_sText, r.m_sLastNotice) << r.m_szName;
         if (r.m_fnResult) {
@@ -117,31 +127,84 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
     }
 }
 
-// The thread count's note is in the user's language and names what was typed (a long text cut)
-// and the count used, its leading number here.
+// Each form a user types a count in, through the dialog's count fields, read as options.ini, a
+// problem's THREADS and the command line read it, each field with its own range: the threads 0 to 64
+// (0 one per physical core, more cut to 64, anything else one thread, each of these two said), the
+// levels 1 to 64 (0 and more adjusted with a note, no count one level), the scheduler levels 0 to
+// 9, the autosave's minutes 0 up.
+TEST(OptionsCheck, EveryCountFieldReadsEachFormAsEveryCountIsRead) {
+    SetLanguageIndex(kLanguageEnglish);
+    TOptions before;
+    before.m_bCustomScheduler = false;
+    for (const TCountForm& form : kCountForms) {
+        const std::wstring sForm = platform::Utf8ToWide(form.m_sText);
+        const std::optional<long long>& on = form.m_onNumber;
+        SCOPED_TRACE('"' + std::string(form.m_sText) + '"');
+        TOptionsFields f = FieldsFromOptions(before, 4);
+        f.m_sThreads = sForm;
+        TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical, kCores);
+        const int nThreads = !on || *on < 0 ? 1 : *on > 64 ? 64 : *on == 0 ? kCores : int(*on);
+        EXPECT_TRUE(c.m_bOk);
+        EXPECT_EQ(c.m_nThreads, nThreads);
+        const bool bSaid = !on || *on < 0 || *on > 64;
+        ASSERT_EQ(c.m_vNotices.size(), bSaid ? 1u : 0u);
+        if (bSaid) {
+            EXPECT_EQ(c.m_vNotices.front().m_sText, ThreadCountAdjustedText(kLanguageEnglish, sForm, nThreads));
+        }
+
+        // Two threads take up to 14 levels (2 + 4 + ... + 16384 threads).
+        f = FieldsFromOptions(before, 2);
+        f.m_sLevels = sForm;
+        c = CheckOptionsFields(f, before, 2, kPhysical, kCores);
+        const int nLevels = !on || *on < 1 ? 1 : *on > 64 ? 64 : int(*on);
+        EXPECT_EQ(c.m_bOk, nLevels <= 14);
+        if (c.m_bOk) {
+            EXPECT_EQ(int(c.m_options.m_nMultithreadingLevels), nLevels);
+        }
+        ASSERT_FALSE(c.m_vNotices.size() == 0 && on && (*on == 0 || *on > 64));
+        if (on && (*on == 0 || *on > 64)) {
+            EXPECT_EQ(c.m_vNotices.front().m_sText, Text(TText::OptLevelsAdjusted, 1));
+        }
+
+        f = FieldsFromOptions(before, 4);
+        f.m_sScheduler = sForm;
+        c = CheckOptionsFields(f, before, 4, kPhysical, kCores);
+        EXPECT_EQ(c.m_bOk, on && *on >= 0 && *on <= 9);
+        if (c.m_bOk) {
+            EXPECT_EQ(c.m_options.m_nSchedulerLevels, *on);
+        }
+
+        f = FieldsFromOptions(before, 4);
+        f.m_sAutoSaveMinutes = sForm;
+        c = CheckOptionsFields(f, before, 4, kPhysical, kCores);
+        EXPECT_EQ(c.m_bOk, on && *on >= 0 && *on <= 2147483647);
+        if (c.m_bOk) {
+            EXPECT_EQ(c.m_options.m_nAutoSaveMinutes, *on);
+        }
+    }
+}
+
+// The thread count's note is in the user's language and in the words of every count refused: the
+// label, the range, what was typed (a long text cut) and the count used.
 TEST(OptionsCheck, ThreadCountNoteNamesTheTextAndTheCountInEachLanguage) {
     TOptions before;
     TOptionsFields f = FieldsFromOptions(before, 4);
-    f.m_sThreads = L"  7 threads, if you please ";
+    f.m_sThreads = L"  7 threads, if you please, and as many more as the machine has ";
     std::vector<std::wstring> vTexts;
     for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
         SetLanguageIndex(nLanguage);
-        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical);
+        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical, kCores);
         ASSERT_TRUE(c.m_bOk);
-        EXPECT_EQ(c.m_nThreads, 7);
+        EXPECT_EQ(c.m_nThreads, 1);
         ASSERT_EQ(c.m_vNotices.size(), 1u) << nLanguage;
         EXPECT_FALSE(c.m_vNotices.front().m_bWarning);
-        const std::wstring& s = c.m_vNotices.front().m_sText;
-        const std::size_t nGiven = s.find(L"\"7 threads, if you pl...\"");
-        ASSERT_NE(nGiven, std::wstring::npos) << nLanguage;
-        EXPECT_NE(s.find(L'7', nGiven + 25), std::wstring::npos) << nLanguage;   // after the quoted text
-        vTexts.push_back(s);
+        vTexts.push_back(c.m_vNotices.front().m_sText);
     }
     SetLanguageIndex(kLanguageEnglish);
-    EXPECT_EQ(vTexts[1], L"Number of threads \"7 threads, if you pl...\" is not a number from 1 to 64: 7 is used.");
-    EXPECT_NE(vTexts[0], vTexts[1]);
-    EXPECT_NE(vTexts[2], vTexts[1]);
-    EXPECT_NE(vTexts[0], vTexts[2]);
+    EXPECT_EQ(vTexts[1], L"Number of threads is a whole number from 0 (one per physical core) to 64, not 7 threads, if you "
+                         L"please, and as many mo...: 1 is used.");
+    EXPECT_NE(vTexts[0].find(L"(jeden w\u0105tek na rdze\u0144 fizyczny) do 64, nie 7 threads"), std::wstring::npos);
+    EXPECT_NE(vTexts[2].find(L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e 1."), std::wstring::npos);
 }
 
 class OptionsModelTest : public TModelTest {};
@@ -170,7 +233,7 @@ TEST_F(OptionsModelTest, AppliedOnlyWhenAcceptedAndOnlyWhileNothingRuns) {
     f.m_sScheduler = L"3";
     f.m_sThreads = L"8";
     f.m_bManualEngineControl = true;
-    f.m_sAutoSaveMB = L"00";
+    f.m_sAutoSaveMB = L"0x";
     EXPECT_FALSE(m_pModel->ApplyOptionsFields(f, false).m_bOk);
     EXPECT_EQ(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
     EXPECT_EQ(Options().m_bEnableManualEngineControl, before.m_bEnableManualEngineControl);

@@ -12,6 +12,7 @@
 
 #include "model_fixture.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "tests/support/count_forms.h"
 #include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::ui::test {
@@ -278,30 +279,27 @@ TEST_F(TmpRegFilesTest, ARegisterSavedClearedLoadedAndSavedAgainKeepsEveryResult
     (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
 }
 
-// The window's size field takes what the command line's "register save --mb" takes, and only that:
-// a whole number of MiB from 1 to 4294967295, blanks at either end aside.
-TEST(TmpRegSaveDialog, TheSizeIsReadAsTheCommandLineReadsIt) {
-    const struct {
-        const char* m_sz;
-        std::optional<std::uint32_t> m_on;
-        TSaveSizeReading m_eReading;
-    } aRows[] = {{"32", 32, TSaveSizeReading::Taken},
-                 {" 12 ", 12, TSaveSizeReading::Taken},
-                 {"1", 1, TSaveSizeReading::Taken},
-                 {"4294967295", 4294967295u, TSaveSizeReading::Taken},
-                 {"4294967296", std::nullopt, TSaveSizeReading::OutOfRange},
-                 {"99999999999999999999", std::nullopt, TSaveSizeReading::OutOfRange},
-                 {"0", std::nullopt, TSaveSizeReading::OutOfRange},
-                 {"-4", std::nullopt, TSaveSizeReading::OutOfRange},
-                 {"+5", std::nullopt, TSaveSizeReading::NotANumber},
-                 {"12MB", std::nullopt, TSaveSizeReading::NotANumber},
-                 {"1e3", std::nullopt, TSaveSizeReading::NotANumber},
-                 {"MB", std::nullopt, TSaveSizeReading::NotANumber},
-                 {"", std::nullopt, TSaveSizeReading::NotANumber}};
-    for (const auto& r : aRows) {
-        EXPECT_EQ(ReadRegisterSaveMiB(r.m_sz).m_eReading, r.m_eReading) << r.m_sz;
-        EXPECT_EQ(ReadSaveSizeMB(platform::Utf8ToWide(r.m_sz)), r.m_on) << r.m_sz;
+// The window's size field takes what the command line's "register save --mb" takes, read as every
+// count is: each form a user types gives the same answer, within 1 to 4294967295 MiB ("+5" and " 5"
+// are 5, "12MB" and "1.5" no number); a refusal is said in the words of every count refused.
+TEST(TmpRegSaveDialog, TheSizeIsReadAsEveryCountIsRead) {
+    for (const TCountForm& form : kCountForms) {
+        const TSaveSizeRead read = ReadRegisterSaveMiB(form.m_sText);
+        const bool bInRange = form.m_onNumber && *form.m_onNumber >= 1 && *form.m_onNumber <= 4294967295LL;
+        EXPECT_EQ(read.m_eReading, !form.m_onNumber ? TSaveSizeReading::NotANumber
+                                   : bInRange       ? TSaveSizeReading::Taken
+                                                    : TSaveSizeReading::OutOfRange)
+            << '"' << form.m_sText << '"';
+        EXPECT_EQ(ReadSaveSizeMB(platform::Utf8ToWide(form.m_sText)),
+                  bInRange ? std::optional<std::uint32_t>(std::uint32_t(*form.m_onNumber)) : std::nullopt)
+            << '"' << form.m_sText << '"';
     }
+    for (const auto& [sz, on] : {std::pair<const char*, std::optional<std::uint32_t>>{"1", 1u}, {"4294967295", 4294967295u},
+                                 {"4294967296", std::nullopt}, {"0", std::nullopt}, {"12MB", std::nullopt}})
+        EXPECT_EQ(ReadSaveSizeMB(platform::Utf8ToWide(sz)), on) << sz;
+    EXPECT_EQ(SaveSizeRefusedText(L"+-3", kLanguageEnglish),
+              L"The file size in MB is a whole number from 1 to 4294967295, not +-3.");
+    EXPECT_EQ(SaveSizeRefusedText(L" ", kLanguageEnglish), L"The file size in MB is empty.");
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TOptionsFields TWindowModel::OptionsFields() const {
 
 TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, bool bSave) {
     const TOptions& before = m_runs.m_pendingOptions ? *m_runs.m_pendingOptions : Options();
-    TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
+    TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys,
+                                             int(std::min<std::uint32_t>(platform::GetPhysicalCoreCount(), 64)));
     if (!check.m_bOk) return check;
     const int nLevelsBefore = before.m_nMultithreadingLevels;   // `before` may be the pending set, replaced next
     m_nFirstMoveThreads = check.m_nThreads;
