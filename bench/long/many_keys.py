@@ -3,16 +3,17 @@
 
 Makes the random rows of bench/long/many_keys.tsv: positions, White to move, with many keys of a
 mate in 4 to 6, where an all-keys solve proves every one of them. From a fixed seed it places the
-two kings and a random material set of heavy White men against a few Black men (no castling, no
-en passant, no pawn on the first or last rank, neither king in check, the kings apart), asks
+two kings and a random material set, mostly crowded ones of several White queens against rooks,
+knights and pawns (no castling, no en passant, no pawn on the first or last rank, neither king in
+check, the kings apart), asks
 `tarnwick-cli solve --plain --all` at one thread for each and keeps the positions with at least K
 keys (default 6) whose run finished within the cap (default 20 s) and took at least 0.2 s. The
 kept rows are written to stdout as the table's rows (id, fen, n, keys_uci, source), their keys
 those of the plain exhaustive search; progress goes to stderr.
 
-The same seed and the same program give the same rows. The table holds the rows this script wrote
-with its defaults (seed 132) under the program of the time; bench_long checks every road's key
-set against them.
+The same seed and the same program give the same rows (a run near the cap aside). The table holds
+the rows this script wrote with its defaults (seed 132, 24 rows) under the program of the time;
+bench_long checks every road's key set against them.
 """
 import argparse
 import os
