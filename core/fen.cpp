@@ -431,7 +431,7 @@ std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove) {
     const std::string sFrom{cFile, bWhiteToMove ? '7' : '2'};
     return "the en-passant square " + sPassed + " does not fit the position: it needs a " +
            (bWhiteToMove ? "black" : "white") + " pawn on " + sOn + " that has just come from " + sFrom + " (" +
-           sPassed + " and " + sFrom + " empty)";
+           sPassed + ", " + sFrom + " empty)";
 }
 
 std::string NormalizedFenText(std::string_view sText) {
@@ -446,7 +446,7 @@ std::string NormalizedFenText(std::string_view sText) {
     return s;
 }
 
-std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::string& sRead) {
+std::string ReadFenText(TChessboard& node, std::string_view sText, std::string& sRead) {
     sRead = NormalizedFenText(sText);
     const std::vector<std::string_view> aFields = SplitFENFields(sRead);
     if (aFields.empty()) return "the FEN is empty";
@@ -465,13 +465,19 @@ std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::stri
     node.m_pParent = nullptr;
     node.m_lastMove = TMove{};
     node.m_nMoves = node.m_nRootMoves = bWhiteToMove ? 1 : 2;
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (!IsEnPassantFieldValid(node, sEnPassant, bWhiteToMove)) return EnPassantFault(sEnPassant, bWhiteToMove);
+    return {};
+}
+
+std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::string& sRead) {
+    if (std::string sWrong = ReadFenText(node, sText, sRead); !sWrong.empty()) return sWrong;
     // The side not to move may not stand in check: it would have left its king to be taken. Said
     // in the words a problem's start position is refused with.
+    const bool bWhiteToMove = node.WhiteToMove();
     if (bWhiteToMove ? node.IsBlackInCheck() : node.IsWhiteInCheck())
         return bWhiteToMove ? "Black king cannot be checked in the mate task starting postition."
                             : "White king cannot be checked in the mate-defence task starting postition.";
-    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
-    if (!IsEnPassantFieldValid(node, sEnPassant, bWhiteToMove)) return EnPassantFault(sEnPassant, bWhiteToMove);
     return {};
 }
 

@@ -55,6 +55,10 @@ bool ParseFEN(TChessboard& node, std::string_view sText, bool& bCastlingMismatch
 // the pawn that passed it. Returns why it cannot ("" when it reads); sRead gets the text read
 // (NormalizedFenText), whose fields the caller's castling and en passant come from.
 [[nodiscard]] std::string ReadFenPosition(TChessboard& node, std::string_view sText, std::string& sRead);
+// The same reading without the test of the side not to move, for a reader that makes the
+// position another side's to move (a pasted FEN starts a problem with White to move): what is
+// wrong with the text itself ("" when it reads).
+[[nodiscard]] std::string ReadFenText(TChessboard& node, std::string_view sText, std::string& sRead);
 
 // One reading of a FEN's fields after the placement for every set-up (solving, perft).
 // The castling rights the FEN withholds: the squares of the rooks whose king and rook stand on

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,7 +23,7 @@ namespace tarnwick::platform {
 
 namespace {
 
-std::string ErrnoText(int nError) { return std::strerror(nError); }
+std::string ErrnoText(int nError) { return SystemErrorText(nError); }
 
 // Closes the descriptor on every path out.
 class TFileDescriptor {
@@ -112,6 +113,14 @@ void SetReadStopHook(std::function<bool()> fnStopped) {
 std::function<bool()> ReadStopHook() {
     std::lock_guard lock(g_stopHookMutex);
     return g_fnReadStop;
+}
+
+std::string SystemErrorText(int nError) {
+    std::string s = std::strerror(nError);
+    // A limit (ulimit -f, the file system's largest file) says it is one: "File too large" alone
+    // reads as a fault of the file.
+    if (nError == EFBIG) s += " (over the system's limit on the size of a file)";
+    return s;
 }
 
 std::string LastErrorText(const std::string& sFallback) {
@@ -428,7 +437,7 @@ bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrit
         if (!out) return fail("cannot write (" + ErrnoText(errno) + ")");
     }
     // On the disk before it takes the name, so that a crash leaves the old file or the new one.
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) return fail(ErrnoText(errno));
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) return fail("cannot write (" + ErrnoText(errno) + ")");
     m_bWritten = true;
     return true;
 }
@@ -515,8 +524,18 @@ bool TPendingReplacement::Rename(bool bAsSeen, bool& bChanged, std::string& sErr
 
 bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
                         std::string& sError) {
+    // Each step that fails says which it was, with the system's reason: the file is unchanged.
     TPendingReplacement replacement;
-    return replacement.Prepare(path, sError) && replacement.Write(fnWrite, sError) && replacement.CommitOverAny(sError);
+    if (!replacement.Prepare(path, sError)) {
+        sError = "cannot make its temporary file (" + sError + ")";
+        return false;
+    }
+    if (!replacement.Write(fnWrite, sError)) return false;
+    if (!replacement.CommitOverAny(sError)) {
+        sError = "cannot put the new file in its place (" + sError + ")";
+        return false;
+    }
+    return true;
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
@@ -524,6 +543,45 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sTex
         path, [&](std::ostream& out) { return static_cast<bool>(out.write(sText.data(), std::streamsize(sText.size()))); },
         sError);
 }
+
+namespace {
+
+// Copies the file at path into the open file fdTo (its bits too) and puts it on the disk. False with
+// the system's reason for the read or the write that failed (a file-size limit: EFBIG).
+bool CopyFileInto(const std::filesystem::path& path, int fdTo, std::string& sError) {
+    sError.clear();
+    const TFileDescriptor from(OpenRegularFileForReading(path, sError));
+    if (from.Get() < 0) return false;
+    struct stat st {};
+    if (::fstat(from.Get(), &st) == 0) (void)::fchmod(fdTo, st.st_mode & 07777);
+    constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+    const std::unique_ptr<char[]> aBuffer(new char[kChunkBytes]);
+    for (;;) {
+        const ::ssize_t n = ::read(from.Get(), aBuffer.get(), kChunkBytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            sError = ErrnoText(errno);
+            return false;
+        }
+        if (n == 0) break;
+        for (::ssize_t nDone = 0; nDone < n;) {
+            const ::ssize_t w = ::write(fdTo, aBuffer.get() + nDone, std::size_t(n - nDone));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                sError = ErrnoText(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            nDone += w;
+        }
+    }
+    if (::fsync(fdTo) != 0 && errno != EINVAL && errno != EROFS) {
+        sError = ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError) {
     std::error_code ec;
@@ -539,16 +597,10 @@ bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string
             sError = "cannot keep a backup (" + sError + ")";
             return false;
         }
-        std::filesystem::copy_file(path, sTemp, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) {
-            TFileDescriptor fd(::open(sTemp.c_str(), O_RDONLY | O_CLOEXEC));
-            if (fd.Get() < 0 || (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS))
-                ec = std::error_code(errno, std::generic_category());
-        }
-        if (!ec && ::rename(sTemp.c_str(), bak.c_str()) != 0) ec = std::error_code(errno, std::generic_category());
-        if (ec) {
+        if (!CopyFileInto(path, lockFd.Get(), sError) || ::rename(sTemp.c_str(), bak.c_str()) != 0) {
+            if (sError.empty()) sError = ErrnoText(errno);
             ::unlink(sTemp.c_str());
-            sError = "cannot keep a backup (" + ec.message() + ")";
+            sError = "cannot keep a backup (" + sError + ")";
             return false;
         }
     }

@@ -49,6 +49,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& sText, std::s
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& aBytes, std::string& sError,
                    std::size_t nMaxBytes, const std::function<bool()>& fnStop = {});
 
+// The system's text of an error number for a message ("No space left on device"); a file-size
+// limit says it is one ("File too large (over the system's limit on the size of a file)").
+[[nodiscard]] std::string SystemErrorText(int nError);
+
 // A cause for an error message: the system's text of errno when it has one ("No space left on
 // device"), else sFallback.
 [[nodiscard]] std::string LastErrorText(const std::string& sFallback = "unknown error");

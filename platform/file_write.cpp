@@ -14,6 +14,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/file_io.h"
+
 namespace tarnwick::platform {
 
 namespace {
@@ -171,8 +173,8 @@ bool TFileWriter::WriteOut(std::string_view sBytes) {
     while (!sBytes.empty()) {
         const ssize_t n = ::write(m_fd, sBytes.data(), sBytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(std::strerror(errno));
-        if (n == 0) return Fail(std::strerror(ENOSPC));
+        if (n < 0) return Fail(SystemErrorText(errno));
+        if (n == 0) return Fail(SystemErrorText(ENOSPC));
         sBytes.remove_prefix(std::size_t(n));
     }
     return true;
@@ -202,7 +204,7 @@ bool TFileWriter::Flush() {
 bool TFileWriter::Close() {
     if (m_fd < 0) return !Failed();
     bool bOk = Flush();
-    if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR) bOk = Fail(std::strerror(errno));
+    if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR) bOk = Fail(SystemErrorText(errno));
     return bOk && !Failed();
 }
 

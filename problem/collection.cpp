@@ -1046,9 +1046,10 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
         return kCancelled;
     }
     case TPromptAnswer::No: {
-        // The file stays as it is. A search may still run on the problem until the program
-        // ends: its position is not touched. The changes stay shown (an open that does not
-        // happen leaves them), declined: a quit by a stop signal does not keep them for later.
+        // The file stays as it is. Before a quit a search may still run on the problem until the
+        // program ends: its position is not touched, and the changes stay shown, declined (a quit
+        // by a stop signal does not keep them for later; a quit that does not happen takes the
+        // mark back, MainWindowState::m_oDeclined).
         if (!bRevertOnNo) {
             // Only a No the user gave: the one a regression run gives in their place decides nothing.
             if (state.m_bRegressionRunActive) return kGoOn;
@@ -1058,6 +1059,11 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
                 OpenCollection().DiffersFromFile()};
             return kGoOn;
         }
+        // Otherwise No drops the shown problem's changes: the file's problem is shown again,
+        // whether or not the command asked for goes on (a cancelled open included). The file's own
+        // difference (problems it no longer holds) stays a change like any other until the
+        // problems go.
+        if (!bProblemModified) return kGoOn;
         if (TChessProblem* p = CurrentProblem()) GetProblemWindow().ClearForwardList(p->m_nId);
         const bool bDropped = RevertCurrentProblem();
         GetProblemWindow().Repaint();
@@ -1202,9 +1208,10 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     ProblemCollection& coll = OpenCollection();
 
     if (!SettleRunningSearches(true)) return;
-    // "No" only means "don't save them now": the edits stay until the new file replaces the
-    // collection, so an open that is cancelled, stopped or fails leaves them as they were.
-    if (AskToSaveChangesWith(false, false, true) != kGoOn) return;
+    // "No" drops the shown problem's changes at once, as before any other command: an open that
+    // is then cancelled, stopped or fails shows the file's problem, with nothing left to save. A
+    // new problem dropped so is gone; the open goes on.
+    if (AskToSaveChangesWith(false, true, true) == kCancelled) return;
 
     std::wstring sPath;
     if (pPath)

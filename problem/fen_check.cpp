@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/collection.h"
+#include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
 #include "problem/variant_commands.h"
@@ -221,6 +222,8 @@ void BeginDescriptionEdit() {
     state.m_pDescriptionEdit->SetText(pProblem->m_sDescription);
     state.m_pDescriptionEdit->Show();
     state.m_pDescriptionEdit->SetFocus();
+    // The new file's hint is no text of the user's: what they type replaces it.
+    if (IsNewFileDescriptionHint(pProblem->m_sDescription)) state.m_pDescriptionEdit->SelectAllText();
 }
 
 void EndDescriptionEdit(bool bRestore) {

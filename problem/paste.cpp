@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <climits>
@@ -299,7 +300,41 @@ std::optional<TPastedFenDrops> ReadPastedFenDrops(const TChessboard& board, std:
 
 }  // namespace
 
+bool IsFenShapedText(std::string_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(" \t\r\n");
+    if (nFirst == std::string_view::npos) return false;
+    sText = sText.substr(nFirst, sText.find_last_not_of(" \t\r\n") - nFirst + 1);
+    // One line: the lines of an award heading may start with a placement.
+    if (sText.find_first_of("\r\n") != std::string_view::npos) return false;
+    const std::string sLine = NormalizedFenText(sText);
+    const std::vector<std::string_view> vFields = SplitFENFields(sLine);
+    // After the placement comes the side to move, one letter: a placement followed by words
+    // ("8/8/8/8/8/8/8/K6k John Smith") is left to the other readers.
+    if (vFields.empty() || (vFields.size() >= 2 && vFields[1].size() != 1)) return false;
+    // Ranks of letters and digits between slashes, six to nine of them (one too few or too many is
+    // still a FEN, and is said so).
+    std::size_t nRanks = 0;
+    for (std::size_t nStart = 0; nStart <= vFields[0].size();) {
+        std::size_t nEnd = vFields[0].find('/', nStart);
+        if (nEnd == std::string_view::npos) nEnd = vFields[0].size();
+        const std::string_view sRank = vFields[0].substr(nStart, nEnd - nStart);
+        if (sRank.empty() || sRank.size() > 10 ||
+            !std::all_of(sRank.begin(), sRank.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            return false;
+        ++nRanks;
+        nStart = nEnd + 1;
+    }
+    return nRanks >= 6 && nRanks <= 9;
+}
+
 std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sTextIn) {
+    // A text of a FEN's shape is read as every command reads a FEN: one it does not take is
+    // refused with that reader's reason, not handed to the other readers of a paste.
+    if (IsFenShapedText(sTextIn)) {
+        TChessboard scratch = node;
+        std::string sRead;
+        if (std::string sWrong = ReadFenText(scratch, sTextIn, sRead); !sWrong.empty()) throw sWrong;
+    }
     // A FEN copied from a table may be separated by tabs: its fields are the same.
     std::string sText(sTextIn);
     std::replace(sText.begin(), sText.end(), '\t', ' ');

@@ -67,10 +67,15 @@ struct TPastedFenDrops {
     bool m_bBlackToMove = false;           // the side-to-move field said Black
 };
 
-// Reads a pasted FEN's placement into the node (ParseFEN); nullopt when the text is no FEN. A FEN
-// of Black to move with the Black king in check is refused: with White to move it is no
-// position. Failures are thrown (a ChessException from the board, a wide string for that
-// refusal) and leave the node as it was.
+// The text is one line of a FEN's shape: a placement of six to nine ranks (letters and digits
+// between slashes), alone or followed by fields whose first is one letter.
+[[nodiscard]] bool IsFenShapedText(std::string_view sText);
+
+// Reads a pasted FEN's placement into the node (ParseFEN); nullopt when the text is no FEN. A text
+// of a FEN's shape is read as the command line reads a FEN (ReadFenText): one it does not take
+// is refused with its reason (a std::string in English). A FEN of Black to move with the Black
+// king in check is refused: with White to move it is no position. Failures are thrown (a
+// ChessException from the board, a wide string for that refusal) and leave the node as it was.
 std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText);
 
 // Applies a recognised award description to a node that belongs to a problem: stipulation,

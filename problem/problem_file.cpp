@@ -1213,6 +1213,21 @@ private:
         return s;
     }
 
+    // How the line of a kept text's end ended in the file: the blanks after it and its line end
+    // as the file had them ("\r\n", "\r", "\n"), or all that is left when only blanks follow to
+    // the file's end (nothing at all when the file ends right there). None when more text follows
+    // on that line: a save then starts a line of its own after it.
+    [[nodiscard]] std::optional<std::string> LineEndAfter(const char* pEnd) const {
+        if (!m_pTextEnd) return std::nullopt;
+        const char* q = pEnd;
+        while (q < m_pTextEnd && (*q == ' ' || *q == '\t')) ++q;
+        if (q < m_pTextEnd && *q != '\n') return std::nullopt;
+        const char* pRest = q;
+        while (pRest < m_pTextEnd && (*pRest == ' ' || *pRest == '\t' || *pRest == '\n')) ++pRest;
+        if (pRest == m_pTextEnd) return TextOf(pEnd, m_pTextEnd);
+        return TextOf(pEnd, q + 1);
+    }
+
     // The number of a header not read, at its line: no read problem keeps it.
     void HoldNumber(std::int32_t nId, std::size_t nLine) {
         m_vNumbers.emplace_back(nId, nLine);
@@ -1248,6 +1263,7 @@ private:
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
         TUnreadProblem unread{TextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
         if (m_pLastUnreadEnd) unread.m_osAfterPrevious = TextOf(m_pLastUnreadEnd, pFrom);
+        unread.m_osLineEnd = LineEndAfter(pTo);
         unread.m_bCodePage = m_bUnmarked && (!IsUtf8Text(unread.m_sText) ||
                                              (unread.m_osAfterPrevious && !IsUtf8Text(*unread.m_osAfterPrevious)));
         m_pReport->m_vUnread.push_back(std::move(unread));
@@ -1771,6 +1787,7 @@ std::string HeadClausesToWrite(const std::string& sClauses, const TProblemMap& m
 }  // namespace
 
 std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnreadProblems& vUnread) {
+    static const std::string kLineFeed = "\n";
     // The unread problems in the order of the places they stood, the file's start first; a
     // problem they followed that is gone leaves them before the next one.
     std::vector<const TUnreadProblem*> vOrder;
@@ -1802,21 +1819,27 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     const bool bCodePage = std::any_of(vUnread.begin(), vUnread.end(), [](const TUnreadProblem& u) { return u.m_bCodePage; });
     std::string s = (bCodePage ? "" : "UTF-8\n") + sHead + "\n";
     std::size_t nNext = 0;
-    // The text written last, while nothing else was written after it.
+    // The text written last, while nothing else was written after it, and the line end written
+    // after it.
     const TUnreadProblem* pLastWritten = nullptr;
+    std::size_t nLastLineEnd = 0;
     auto writeUnreadBefore = [&](std::int64_t nId) {
         for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||
                                          (!toEnd(vOrder[nNext]) && place(vOrder[nNext]) < nId));
              ++nNext) {
             const TUnreadProblem& u = *vOrder[nNext];
             // Right after the text it followed in the file (the one before it in the read's
-            // list): joined as it was there.
+            // list): joined as it was there, by what stood between them (that line end included).
             if (u.m_osAfterPrevious && &u != vUnread.data() && pLastWritten == &u - 1) {
-                s.pop_back();
-                s += *u.m_osAfterPrevious + u.m_sText + "\n";
+                s.resize(s.size() - nLastLineEnd);
+                s += *u.m_osAfterPrevious + u.m_sText;
             } else {
-                s += "\n" + u.m_sText + "\n";
+                s += "\n" + u.m_sText;
             }
+            // Its line ends as it ended in the file, "}\r\n" as "}\r\n".
+            const std::string& sLineEnd = u.m_osLineEnd ? *u.m_osLineEnd : kLineFeed;
+            s += sLineEnd;
+            nLastLineEnd = sLineEnd.size();
             pLastWritten = &u;
         }
     };
@@ -1824,6 +1847,7 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
         if (!pProblem) continue;
         writeUnreadBefore(nId);
         pLastWritten = nullptr;
+        // After a text that ended its file without a line end too: a problem's text starts with one.
         s += ProblemToFileText(*pProblem, bComments);
     }
     writeUnreadBefore(std::numeric_limits<std::int64_t>::max());
@@ -1904,6 +1928,29 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const T
     }
 }
 
+namespace {
+
+// The new file's description, Polish, English and Ukrainian (this one ends in a blank, as the
+// template has always written it).
+constexpr std::wstring_view kNewFileHints[] = {
+    L"Kliknij, aby zmieni\u0107 opis problemu", L"Click here to change problem description",
+    L"\u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, \u0449\u043e\u0431 "
+    L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
+    L"\u043c\u0438 "};
+
+}  // namespace
+
+bool IsNewFileDescriptionHint(std::wstring_view sDescription) {
+    const auto trimmed = [](std::wstring_view s) {
+        while (!s.empty() && s.front() == L' ') s.remove_prefix(1);
+        while (!s.empty() && s.back() == L' ') s.remove_suffix(1);
+        return s;
+    };
+    for (const std::wstring_view sHint : kNewFileHints)
+        if (trimmed(sDescription) == trimmed(sHint)) return true;
+    return false;
+}
+
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     std::error_code ec;
     if (std::filesystem::exists(platform::PathOf(sName), ec)) {
@@ -1925,11 +1972,7 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
                 return false;
         }
     }
-    const std::wstring sDesc = SelectLangText(
-        L"\tDesc: Kliknij, aby zmieni\u0107 opis problemu\n", L"\tDesc: Click here to change problem description\n",
-        L"\tDesc: \u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, \u0449\u043e\u0431 "
-        L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
-        L"\u043c\u0438 \n");
+    const std::wstring sDesc = L"\tDesc: " + SelectLangText(kNewFileHints[0], kNewFileHints[1], kNewFileHints[2]) + L"\n";
     const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
     bool bOk = true;
     for (const std::wstring& sFile : CommentFormatFilesToWrite(sName)) {

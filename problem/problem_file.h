@@ -91,6 +91,10 @@ struct TUnreadProblem {
     // file is read as it was (the read ones are written in UTF-8, which a file without the mark
     // is read in where its bytes are UTF-8).
     bool m_bCodePage = false;
+    // What ended its last line in the file ("\r\n", "\r", "\n", with the blanks before it; at the
+    // file's end all that followed, nothing for a file that ends with it): a save writes that
+    // again. None (more text followed on that line, or a text made by hand): a line feed.
+    std::optional<std::string> m_osLineEnd = std::nullopt;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
@@ -218,6 +222,9 @@ void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
 // The template of a new file: mode 0 only when the file does not exist, 1 asks before
 // replacing an existing one, other modes always write. True when every file was written.
 bool CreateNewProblemFile(const std::wstring& sName, int nMode);
+// The description is the template's hint ("Click here to change problem description") in one of
+// the three languages: no text of the user's, which an edit replaces rather than extends.
+[[nodiscard]] bool IsNewFileDescriptionHint(std::wstring_view sDescription);
 
 // "//#TAGS\n" and "//#" + tag + "\n" per tag; empty without tags.
 [[nodiscard]] std::wstring TagsToText(const TChessProblem& P);

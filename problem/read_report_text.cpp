@@ -140,6 +140,49 @@ constexpr platform::TPhrase kPhrases[] = {
      L" (очікувалася відкривна дужка або OFF)"},
     {L"Invalid lexem encountered: ", L"Napotkano niepoprawny leksem: ", L"Трапилася неправильна лексема: "},
     {L"Unexpected lexem (slash).", L"Nieoczekiwany leksem (ukośnik).", L"Неочікувана лексема (скісна риска)."},
+    // the FEN reader's reasons, as the command line gives them (core/fen.cpp)
+    {L"the FEN is empty", L"FEN jest pusty", L"FEN порожній"},
+    {L"malformed FEN placement: '", L"niepoprawne rozmieszczenie bierek w FEN: '", L"неправильне розміщення фігур у FEN: '"},
+    {L"' (eight ranks of eight squares, separated by '/')", L"' (osiem rzędów po osiem pól, oddzielonych znakiem '/')",
+     L"' (вісім горизонталей по вісім полів, розділених знаком '/')"},
+    {L"the FEN has ", L"FEN ma ", L"FEN має "},
+    {L" fields: give the placement alone, or placement, side to move, castling and en passant, and optionally "
+     L"the two move counters",
+     L" pól: podaj samo rozmieszczenie bierek albo rozmieszczenie, stronę na posunięciu, roszady i bicie w "
+     L"przelocie, a do tego ewentualnie oba liczniki posunięć",
+     L" полів: укажіть лише розміщення фігур або розміщення, сторону, що ходить, рокірування і взяття на проході, "
+     L"а за бажанням ще й обидва лічильники ходів"},
+    {L"the side to move must be w or b, not '", L"strona na posunięciu musi być w lub b, nie '",
+     L"сторона, що ходить, має бути w або b, а не '"},
+    {L"the castling field must be '-' or some of KQkq in that order, not '",
+     L"pole roszad musi być '-' lub niektórymi z KQkq w tej kolejności, nie '",
+     L"поле рокірувань має бути '-' або деякими з KQkq у цьому порядку, а не '"},
+    {L"castling right ", L"prawo roszady ", L"право рокірування "},
+    {L" needs the white king on ", L" wymaga białego króla na ", L" потребує білого короля на "},
+    {L" needs the black king on ", L" wymaga czarnego króla na ", L" потребує чорного короля на "},
+    {L" and a rook on ", L" i wieży na ", L" і тури на "},
+    {L"the en-passant field must be '-' or a square on the third or sixth rank, not '",
+     L"pole bicia w przelocie musi być '-' lub polem trzeciego albo szóstego rzędu, nie '",
+     L"поле взяття на проході має бути '-' або полем третьої чи шостої горизонталі, а не '"},
+    {L"the halfmove counter must be a whole number, not '", L"licznik półruchów musi być liczbą całkowitą, nie '",
+     L"лічильник півходів має бути цілим числом, а не '"},
+    {L"the move number must be a whole number from 1, not '", L"numer posunięcia musi być liczbą całkowitą od 1, nie '",
+     L"номер ходу має бути цілим числом від 1, а не '"},
+    {L"the en-passant square does not fit the position", L"pole bicia w przelocie nie pasuje do pozycji",
+     L"поле взяття на проході не відповідає позиції"},
+    {L"the en-passant square must be on the sixth rank with White to move",
+     L"pole bicia w przelocie musi leżeć w szóstym rzędzie, gdy ruch mają białe",
+     L"поле взяття на проході має бути на шостій горизонталі, коли ходять білі"},
+    {L"the en-passant square must be on the third rank with Black to move",
+     L"pole bicia w przelocie musi leżeć w trzecim rzędzie, gdy ruch mają czarne",
+     L"поле взяття на проході має бути на третій горизонталі, коли ходять чорні"},
+    {L"the en-passant square ", L"pole bicia w przelocie ", L"поле взяття на проході "},
+    {L" does not fit the position: it needs a black pawn on ", L" nie pasuje do pozycji: wymaga czarnego piona na ",
+     L" не відповідає позиції: потрібен чорний пішак на "},
+    {L" does not fit the position: it needs a white pawn on ", L" nie pasuje do pozycji: wymaga białego piona na ",
+     L" не відповідає позиції: потрібен білий пішак на "},
+    {L" that has just come from ", L", który właśnie przyszedł z ", L", що щойно прийшов із "},
+    {L" empty)", L" puste)", L" порожні)"},
     // the position's faults
     {L"Illegal number of kings.", L"Niedozwolona liczba króli.", L"Неприпустима кількість королів."},
     {L"Both kings attacked.", L"Oba króle są atakowane.", L"Обидва королі під ударом."},
@@ -188,10 +231,16 @@ std::wstring ReadErrorText(std::wstring_view sError, int nLanguage) {
         return translated(sError.substr(0, nWhen)) +
                (nLanguage == 0 ? L"\npodczas wczytywania pliku " : L"\nпід час завантаження файлу ") +
                std::wstring(sError.substr(nWhen + kWhen.size()));
-    // A file that cannot be opened: its name, then the reason in parentheses.
+    // A file that cannot be opened: its name, then the reason in parentheses (which may hold
+    // parentheses of its own: the step that failed, then the system's reason).
     constexpr std::wstring_view kOpening = L"Error opening file: ";
     if (sError.starts_with(kOpening) && sError.ends_with(L")")) {
-        if (const std::size_t nReason = sError.rfind(L" ("); nReason != std::wstring_view::npos && nReason > kOpening.size())
+        std::size_t nOpen = sError.size() - 1;
+        for (int nDepth = 0; nOpen > kOpening.size(); --nOpen) {
+            nDepth += sError[nOpen] == L')' ? 1 : sError[nOpen] == L'(' ? -1 : 0;
+            if (nDepth == 0) break;
+        }
+        if (const std::size_t nReason = nOpen - 1; sError[nOpen] == L'(' && sError[nReason] == L' ' && nReason > kOpening.size())
             return (nLanguage == 0 ? L"Błąd otwarcia pliku: " : L"Помилка відкриття файлу: ") +
                    std::wstring(sError.substr(kOpening.size(), nReason - kOpening.size())) + L" (" +
                    translated(sError.substr(nReason + 2, sError.size() - nReason - 3)) + L")";

@@ -33,7 +33,7 @@ bool Publish(const std::filesystem::path& tmp, const std::filesystem::path& copy
     std::filesystem::rename(tmp, copy, ec);
     if (ec) {
         RemoveQuietly(tmp);
-        sError = "cannot rename " + Quoted(tmp) + " to " + Quoted(copy);
+        sError = "cannot rename " + Quoted(tmp) + " to " + Quoted(copy) + " (" + ec.message() + ")";
         return false;
     }
     const auto oManifest = ManifestOfFile(copy, sPosType, nCount, nWidth, nFlags);

@@ -108,7 +108,7 @@ std::string NotATableFileWhy(const std::filesystem::path& path) {
 
 std::string CannotWrite(const std::filesystem::path& path, int nError, const char* pWhat) {
     return std::string("cannot ") + pWhat + " \"" + path.string() + "\"" +
-           (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")" : std::string());
+           (nError != 0 ? " (" + platform::SystemErrorText(nError) + ")" : std::string());
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,

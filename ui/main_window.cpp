@@ -1015,6 +1015,15 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         RunCommand(kCmdSolve);
         return;
     }
+    // The key of an edit reaches here while its menu item is off: during a regression run the
+    // window says why the edit is not made.
+    if (m_pModel->IsRegressionRunActive())
+        for (const auto& [nId, pAction] : m_mapActions)
+            if (EditsTheProblem(nId) && !pAction->isEnabled() &&
+                pAction->shortcuts().contains(QKeySequence(pEvent->keyCombination()))) {
+                RunCommand(nId);
+                return;
+            }
     // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off. Off only
     // because nothing was found yet, the navigation says that no problem matches; off for any
     // other reason (a regression run, a file being read), the key does nothing, as the menu.
@@ -1120,8 +1129,14 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     m_pModel->EndRegressionNow();
     // Unsaved changes first (Yes saves, No quits without saving, Cancel keeps the program
     // open), then running searches.
-    if (AskToSaveChangesBeforeQuit() == kCancelled ||
-        (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount()))) {
+    if (AskToSaveChangesBeforeQuit() == kCancelled) {
+        pEvent->ignore();
+        return;
+    }
+    if (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+        // The quit does not happen: the changes its No left unsaved are changes like any other
+        // again (the next quit asks, a stop signal keeps them).
+        WindowState().m_oDeclined.reset();
         pEvent->ignore();
         return;
     }

@@ -36,8 +36,10 @@ namespace tarnwick::ui {
 // A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
 // command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
-    // A key, a button or a menu: each acts only where the menu item would be enabled.
+    // A key, a button or a menu: each acts only where the menu item would be enabled. An edit
+    // of the problem a regression run holds says why nothing happens.
     if (!IsEnabled(nId)) {
+        if (EditsTheProblem(nId)) (void)m_pModel->RefuseEditDuringRegression();
         MenusChanged();
         return;
     }

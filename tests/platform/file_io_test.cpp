@@ -15,10 +15,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "tests/platform/file_size_limit.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::platform {
@@ -247,10 +249,52 @@ TEST(FileIo, AFailedBackupLeavesNothingHalf) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, pPrevious);
     EXPECT_FALSE(bWritten);
-    EXPECT_EQ(sError.rfind("cannot keep a backup (", 0), 0u) << sError;
+    EXPECT_EQ(sError, "cannot keep a backup (" + SystemErrorText(EFBIG) + ")");
     EXPECT_EQ(Contents(path), sOld);
     EXPECT_EQ(Contents(dir / "target.BAK"), "older");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
+}
+
+// Each step of a save that fails says which it was and the system's reason for it: the backup and
+// the write under a file-size limit (in a child process), the temporary file in a folder that is
+// not there, the rename over a folder. The target is as it was and no temporary file is left.
+TEST(FileIo, EachStepOfASaveSaysItsOwnReason) {
+    test::TTempDir dir;
+    const std::string sOld(64 * 1024, 'o');
+    const struct {
+        const char* m_szStep;
+        const char* m_szTarget;
+        bool m_bOldFile;               // the target holds sOld before the save
+        rlim_t m_nLimit;               // 0: none
+        std::string m_sError;
+    } aRows[] = {
+        {"backup", "limited", true, 4096, "cannot keep a backup (" + SystemErrorText(EFBIG) + ")"},
+        {"write", "new", false, 4096, "cannot write (" + SystemErrorText(EFBIG) + ")"},
+        {"temporary", "missing/file", false, 0, "cannot make its temporary file (" + SystemErrorText(ENOENT) + ")"},
+        {"rename", "folder", false, 0, "cannot put the new file in its place (" + SystemErrorText(EISDIR) + ")"},
+    };
+    std::filesystem::create_directory(dir / "folder");
+    const std::string sNew(8192, 'n');
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szStep);
+        const std::filesystem::path target = dir / row.m_szTarget;
+        if (row.m_bOldFile) test::WriteFile(target, sOld);
+        const auto save = [&] {
+            std::string sError;
+            return WriteFileReplacingWithBackup(target, sNew, sError) ? std::string("written") : sError;
+        };
+        const std::optional<std::string> osOut = row.m_nLimit ? test::RunUnderFileSizeLimit(row.m_nLimit, save) : save();
+        ASSERT_TRUE(osOut);
+        EXPECT_EQ(*osOut, row.m_sError);
+        if (row.m_bOldFile) {
+            EXPECT_EQ(Contents(target), sOld);
+        } else {
+            EXPECT_FALSE(std::filesystem::is_regular_file(target));
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            EXPECT_FALSE(IsProgramTemporaryName(entry.path().filename().string())) << entry.path();
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(row.m_szTarget) + ".BAK")));
+    }
 }
 
 // A file written over a link takes the link's place as a regular file with the bits of a new file

@@ -3,6 +3,7 @@
 // processes keep whole lines, temporaries are made only where nothing is, the umask holds, and
 // the private folder of the lock is the user's own.
 #include "platform/file_write.h"
+#include "platform/file_io.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(FileWrite, AFullDiskIsSaidWithTheFileAndTheReason) {
     });
     ASSERT_TRUE(out);
     const std::string& sOut = *out;
-    EXPECT_EQ(sOut, "failed:Cannot write " + log.string() + ": File too large");
+    EXPECT_EQ(sOut, "failed:Cannot write " + log.string() + ": " + SystemErrorText(EFBIG));
     // Buffered lines go out whole: the file ends on a line feed.
     const std::string sText = test::ReadFile(log);
     EXPECT_LE(sText.size(), 1024u);

@@ -238,6 +238,15 @@ TEST_F(CollectionTest, RefusalsAndFigureLettersSpeakTheWindowsLanguage) {
         EXPECT_EQ(ReadErrorText(L"Error opening file: /a (b).cp (the file is larger than 268435456 bytes)", row.m_nLanguage),
                   SelectLangText(L"Błąd otwarcia pliku: /a (b).cp (plik jest większy niż 268435456 bajtów)", L"",
                                  L"Помилка відкриття файлу: /a (b).cp (файл більший за 268435456 байтів)"));
+        // A save's step and the system's reason in its parentheses: the step is translated too.
+        EXPECT_EQ(ReadErrorText(L"Error opening file: /a (b).cp (cannot keep a backup (File too large (over the "
+                                L"system's limit on the size of a file)))",
+                                row.m_nLanguage),
+                  SelectLangText(L"Błąd otwarcia pliku: /a (b).cp (nie można zachować kopii zapasowej (File too large "
+                                 L"(ponad systemowy limit rozmiaru pliku)))",
+                                 L"",
+                                 L"Помилка відкриття файлу: /a (b).cp (не вдалося зберегти резервну копію (File too "
+                                 L"large (понад системне обмеження розміру файлу)))"));
     }
     SetLanguageIndex(kLanguageEnglish);
 }

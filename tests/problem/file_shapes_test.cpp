@@ -269,6 +269,62 @@ TEST_F(FileShapes, AUtf16FileIsReadAsFarAsItGoes) {
     }
 }
 
+// A file whose read problems stand as a save writes them, between problems it cannot read whose
+// lines end in CRLF, CR alone or LF, the last one without a final line end: a save with no edit
+// gives the file back byte for byte, and a save after an edit of a read problem changes that
+// problem's line only. In UTF-8 under the mark, and in a file without it whose unread problems are
+// Windows-1250.
+TEST_F(FileShapes, UnreadProblemsGoBackByteForByteWithTheirLineEnds) {
+    const auto written = [](int n, const std::string& sDescription) {
+        return "\n" + std::to_string(n) + " #2\n{\n\tDescription: " + sDescription + "\n" + kFen + "}\n";
+    };
+    const auto unread = [](int n, const std::string& sDescription, const std::string& sEnd) {
+        std::string s = std::to_string(n) + " #2\n{\n\tDescription: " + sDescription + "\n" + kBadFen + "}";
+        std::string sOut;
+        for (const char c : s) sOut += c == '\n' ? sEnd : std::string(1, c);
+        return sOut;
+    };
+    const struct {
+        const char* m_szName;
+        std::string m_sMark;
+        std::string m_sUnreadText;
+    } aRows[] = {{"UTF-8", "UTF-8\n", kLodzUtf8}, {"Windows-1250", "", kLodz1250}};
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        const std::string& sText = row.m_sUnreadText;
+        // Problem 2 before every read one, 4 and 5 on lines of their own right after each other (a
+        // lone CR followed by the blank line a save puts before a problem would be a CRLF), 7 at the
+        // file's end.
+        const std::string sFile = row.m_sMark + "\n" + "\n" + unread(2, sText, "\r\n") + "\r\n" +
+                                  written(1, kPolishUtf8) + written(3, "three") + "\n" + unread(4, sText, "\r") + "\r" +
+                                  unread(5, sText, "\n") + "\n" + written(6, "six") + "\n" + unread(7, sText, "\r\n");
+        Write("in.cp", sFile);
+        TRead first;
+        ASSERT_NO_THROW(Read("in.cp", first));
+        ASSERT_EQ(first.m_map.size(), 3u);
+        ASSERT_EQ(first.m_report.m_vUnread.size(), 4u);
+        WriteProblemFile(Name("in.cp"), first.m_map, first.m_report.m_vUnread);
+        EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 2000), platform::PrintableText(sFile, 2000));
+
+        TRead second;
+        ASSERT_NO_THROW(Read("in.cp", second));
+        second.m_map.at(3)->m_sDescription = L"edited";
+        WriteProblemFile(Name("in.cp"), second.m_map, second.m_report.m_vUnread);
+        std::string sEdited = sFile;
+        sEdited.replace(sEdited.find("three"), 5, "edited");
+        EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 2000), platform::PrintableText(sEdited, 2000));
+    }
+    // A file that ends in blank lines, or in blanks, after an unread problem keeps them.
+    for (const std::string& sTail : {std::string("\r\n\r\n\n"), std::string(" \t")}) {
+        const std::string sFile = "UTF-8\n\n" + written(1, "one") + "\n" + unread(2, kLodzUtf8, "\r\n") + sTail;
+        Write("in.cp", sFile);
+        TRead r;
+        ASSERT_NO_THROW(Read("in.cp", r));
+        WriteProblemFile(Name("in.cp"), r.m_map, r.m_report.m_vUnread);
+        EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 2000), platform::PrintableText(sFile, 2000));
+    }
+}
+
 // A file just under 256 MiB whose problems stand without blank lines between them (another tool
 // wrote it): the save after an edit adds a blank line to each, and still fits the one limit the
 // reader and the writer share, so it is written and reads back. A text over that limit is not

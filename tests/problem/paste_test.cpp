@@ -275,10 +275,9 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
     } aRows[] = {
         {"4k3/8/8/8/8/8/8/R3K3", true, false, false},
         // A field that withholds what the board allows is noted, naming the castling kept; one
-        // that says what the board allows (or more) drops nothing.
+        // that says what the board allows drops nothing (one that says more is refused, below).
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true, true, false, "Q"},
         {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, false, false},
-        {"4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1", true, false, false},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", true, true, false, "Qk"},
         // Fields separated by tabs, as a table copies them, read as blanks do.
         {"4k3/8/8/8/8/8/8/R3K3\tw\t-\t-\t0\t1", true, true, false, "Q"},
@@ -301,6 +300,45 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         EXPECT_EQ(drops->m_sCastlingKept, row.m_szKept);
         EXPECT_EQ(drops->m_bBlackToMove, row.m_bBlackToMove);
     }
+    // A text of a FEN's shape that the command line's reader does not take is refused with its
+    // reason, the node as it was: a rank short, nine ranks, a rank "9", a placement alone, fields
+    // the board does not allow. Texts that only hold slashes are no FEN and go on to the other
+    // readers.
+    const struct {
+        const char* m_szText;
+        const char* m_szWhy;
+    } aRefused[] = {
+        {"8/8/8/8/8/8/7/K1k5 w - - 0 1",
+         "malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/8/8/K1k5 w - - 0 1",
+         "malformed FEN placement: '8/8/8/8/8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/9/K1k5 w - - 0 1",
+         "malformed FEN placement: '8/8/8/8/8/8/9/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/7/K1k5",
+         "malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {"8/8/8/8/8/8/8/K1k5\tw\t-\t-\t0\t1\n", ""},
+        {"4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1", "castling right K needs the white king on e1 and a rook on h1"},
+        {"8/8/8/8/8/8/8/K1k5 w", "the FEN has 2 fields: give the placement alone, or placement, side to move, "
+                                 "castling and en passant, and optionally the two move counters"},
+        {"8/8/8/8/8/8/8/K1k5 x - - 0 1", "the side to move must be w or b, not 'x'"},
+        {"8/8/8/8/8/8/8/K1X5 w - - 0 1", "Unknown figure letter: X"},
+    };
+    for (const auto& row : aRefused) {
+        SCOPED_TRACE(row.m_szText);
+        EXPECT_TRUE(IsFenShapedText(row.m_szText));
+        TChessboard node = Node();
+        try {
+            EXPECT_TRUE(ReadPastedFEN(node, row.m_szText));
+            EXPECT_STREQ("", row.m_szWhy);
+        } catch (const std::string& s) {
+            EXPECT_EQ(s, row.m_szWhy);
+            EXPECT_EQ(BoardPlacement(node), "7k/8/8/8/8/8/8/K7");
+        }
+    }
+    for (const char* szText : {"8/8", "a/b/c/d/e/f/g/h i/j", "1st Prize 1990/91", "8/8/8/8/8/8/8/K6k John Smith",
+                               "8/8/8/8/8/8/8/K6k\nJohn Smith\n1990", "Smith, J. / Brown, A. / 1990", "#2 {8/8/8/8/8/8/7/K1k5}"})
+        EXPECT_FALSE(IsFenShapedText(szText)) << szText;
+
     // Black to move in check: refused in the user's language, the node as it was.
     for (const int nLanguage : {kLanguageEnglish, kLanguagePolish, kLanguageUkrainian}) {
         SetLanguageIndex(nLanguage);

@@ -666,9 +666,14 @@ TEST(ProblemFile, SkippedProblemsAreWrittenBackInTheirPlaces) {
     ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report));
     ASSERT_EQ(map.size(), 2u);
     ASSERT_EQ(report.m_vUnread.size(), 3u);
-    EXPECT_EQ(report.m_vUnread[0], (TUnreadProblem{sNoNumber, std::nullopt, std::nullopt, {}, 1, false}));
-    EXPECT_EQ(report.m_vUnread[1], (TUnreadProblem{sBad2, 2, 1, {}, 1, false}));
-    EXPECT_EQ(report.m_vUnread[2], (TUnreadProblem{sBad4, 4, 3, {}, 1, false}));
+    // Each line ends in a line feed, which the save writes after it again.
+    const auto endedByLineFeed = [](TUnreadProblem u) {
+        u.m_osLineEnd = "\n";
+        return u;
+    };
+    EXPECT_EQ(report.m_vUnread[0], endedByLineFeed({sNoNumber, std::nullopt, std::nullopt, {}, 1, false}));
+    EXPECT_EQ(report.m_vUnread[1], endedByLineFeed({sBad2, 2, 1, {}, 1, false}));
+    EXPECT_EQ(report.m_vUnread[2], endedByLineFeed({sBad4, 4, 3, {}, 1, false}));
 
     struct TCase {
         const char* m_szName;

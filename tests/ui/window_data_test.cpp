@@ -275,10 +275,10 @@ void TWindowDataTest::AFailedSaveSaysSoOnce() {
     m_pWindow->RunCommand(kCmdSave);
     const auto vHistory = m_pPrompt->History();
     QCOMPARE(vHistory.size(), nAsked + 1);
-    // One message, naming the file and the system's reason.
+    // One message, naming the file, the step that failed and the system's reason.
     QCOMPARE(QString::fromStdWString(vHistory.back().m_sText),
              QStringLiteral("Error writing to file\nError opening file: ") + sPath +
-                 QStringLiteral(" (No such file or directory)"));
+                 QStringLiteral(" (cannot make its temporary file (No such file or directory))"));
 }
 
 // The highest problem number held by a problem the window cannot read: Ctrl+N says that no number

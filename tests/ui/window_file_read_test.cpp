@@ -48,7 +48,7 @@ private slots:
     void AReadToItsEndOpensTheNewFile();
     void AStartStoppedSaysSo();
     void ClosingTheWindowDuringTheReadStopsItAndCloses();
-    void AStoppedOpenKeepsTheEditsTheUserDidNotSave();
+    void NoBeforeAStoppedOpenDropsTheEdit();
     void AFileOfWhichNothingReadsShowsItsShare();
 
 private:
@@ -170,9 +170,10 @@ void TWindowFileReadTest::ClosingTheWindowDuringTheReadStopsItAndCloses() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 5000);
 }
 
-// "Don't save the changes now" before an open that is then stopped: the collection stays exactly
-// as it was, the edit included, still unsaved (a save writes it).
-void TWindowFileReadTest::AStoppedOpenKeepsTheEditsTheUserDidNotSave() {
+// No to saving the changes before an open that is then stopped: the No dropped the edit (as before
+// an open that goes on), the small file's problem is shown as the file holds it, nothing is
+// unsaved and nothing is left to undo.
+void TWindowFileReadTest::NoBeforeAStoppedOpenDropsTheEdit() {
     TWindowModel& model = m_pWindow->Model();
     const platform::TRect rDescription = model.DescriptionStripRect();
     QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {},
@@ -191,10 +192,9 @@ void TWindowFileReadTest::AStoppedOpenKeepsTheEditsTheUserDidNotSave() {
     QCOMPARE(Prompts(), nPrompts + 1);
     QCOMPARE(LastPrompt().m_eAnswer, platform::TPromptAnswer::No);
     ExpectSmallFileOpen();
-    QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"kept edit"));
-    QVERIFY(IsCollectionUnsaved());
-    // Its edit history is the one it had: an undo takes the edit back.
-    QVERIFY(model.UndoEdit());
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring());
+    QVERIFY(!IsCollectionUnsaved());
+    QVERIFY(!model.UndoEdit());
     QCOMPARE(model.Problem()->m_sDescription, std::wstring());
 }
 

@@ -57,6 +57,9 @@ private slots:
     void EnterKeepsTheFileAQuestionWouldReplace_data();
     void EnterKeepsTheFileAQuestionWouldReplace();
     void NoToANewProblemsChangesStillOpensTheNumberBox();
+    void NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn_data();
+    void NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn();
+    void AQuitThatDoesNotHappenLeavesAChangeLikeAnyOther();
     void ABoxThatStaysOpenSaysWhy_data();
     void ABoxThatStaysOpenSaysWhy();
     void ARotationSpeaksOfTheRotatedPosition();
@@ -260,6 +263,85 @@ void TWindowKeptStateTest::NoToANewProblemsChangesStillOpensTheNumberBox() {
     QVERIFY(!model.IsSettingPosition());
     QVERIFY(!m_pWindow->IsEnabled(kCmdUndo));
     model.CloseBoxes();
+}
+
+// A queen placed, then a command that asks about the changes first: No, and the command does not
+// happen (its file dialog cancelled, the file named not there). The No dropped the changes: the
+// board shows the file's problem, Save is off, nothing is left to undo, Exit asks nothing and a
+// stop signal keeps nothing. Before, the queen stayed and Exit asked about it, but a stop signal
+// dropped it unsaid.
+void TWindowKeptStateTest::NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn_data() {
+    QTest::addColumn<int>("road");
+    QTest::newRow("Ctrl+O, the dialog cancelled") << 0;
+    QTest::newRow("a new file, the dialog cancelled") << 1;
+    QTest::newRow("an append, the dialog cancelled") << 2;
+    QTest::newRow("a file named that is not there") << 3;
+}
+
+void TWindowKeptStateTest::NoBeforeACommandDropsTheChangesWhetherOrNotItGoesOn() {
+    QFETCH(int, road);
+    const fs::path a = Open("a.cp", kOneRook);
+    const QByteArray sFile = FileBytes(a);
+    TWindowModel& model = m_pWindow->Model();
+    PlaceQueenOnD1();
+    if (QTest::currentTestFailed()) return;
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(IsCurrentProblemModified());
+    {
+        TMessageBoxes boxes(QMessageBox::No);   // the save question; the open's error box takes OK
+        switch (road) {
+        case 0: Key(Qt::Key_O); break;
+        case 1: m_pWindow->RunCommand(kCmdNewFile); break;
+        case 2: m_pWindow->RunCommand(kCmdAppendProblems); break;
+        default: m_pWindow->OpenFile(Q(Dir() / "gone.cp")); break;
+        }
+        QTRY_VERIFY(!boxes.Texts().isEmpty());
+        QVERIFY2(boxes.Texts().front().startsWith(QStringLiteral("There are changes in the current problem.")),
+                 qPrintable(boxes.Texts().front()));
+    }
+    QTest::qWait(200);
+    QCOMPARE(OpenCollection().Path(), a.wstring());
+    QCOMPARE(int(model.Problem()->GetPosition()->m_board[Sq("d1")]), 0);
+    QVERIFY(!IsCollectionUnsaved());
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->IsEnabled(kCmdSave));
+    QVERIFY(!m_pWindow->IsEnabled(kCmdUndo));
+    std::string sError;
+    QVERIFY(model.KeepUnsavedForNextStart(sError).empty());
+    QVERIFY2(sError.empty(), sError.c_str());
+    TMessageBoxes boxes(QMessageBox::Cancel);
+    QVERIFY(m_pWindow->close());
+    QTest::qWait(200);
+    QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(FileBytes(a), sFile);
+}
+
+// A quit with a run going on and a change unsaved: No to saving it, then No to quitting while the
+// search runs. The window stays, and the change is one like any other: a stop signal keeps it
+// for the next start (the No was given to a quit that did not happen).
+void TWindowKeptStateTest::AQuitThatDoesNotHappenLeavesAChangeLikeAnyOther() {
+    Open("long.cp", "UTF-8\n\n1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetAutoSaveBase(Dir());
+    model.SetFirstMoveThreadCount(1);
+    model.Problem()->m_sDescription = L"changed";
+    QVERIFY(IsCurrentProblemModified());
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    {
+        TMessageBoxes boxes(QMessageBox::No);
+        QVERIFY(!m_pWindow->close());
+        QCOMPARE(boxes.Texts().size(), qsizetype(2));   // save the changes? quit while searching?
+    }
+    QVERIFY(m_pWindow->isVisible());
+    std::string sError;
+    const fs::path kept = model.KeepUnsavedForNextStart(sError);
+    QVERIFY2(!kept.empty(), sError.c_str());
+    QVERIFY(FileBytes(kept).contains("Description: changed"));
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    fs::remove(kept);
+    fs::remove(fs::path(kept).replace_extension(".ini"));
 }
 
 // A box left open by what was typed says why in the status line: a number no problem has, a text

@@ -36,6 +36,9 @@
 #include <set>
 
 #include "platform/system_info.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "problem/problem_file.h"
 #include "problem/theme_tags.h"
 #include "tables/generator.h"
 #include "ui/model/board_geometry.h"
@@ -112,6 +115,8 @@ private slots:
     void APanelClickKeepsTheSizeTheUserGave();
     void APanelClickComesBackToTheLastUserSize();
     void AProblemCannotBeChangedDuringARegressionRun();
+    void TheNewFilesHintIsReplacedByWhatIsTyped_data() { Languages(); }
+    void TheNewFilesHintIsReplacedByWhatIsTyped();
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
     void TheOpenReportShowsControlBytesAsTheCommandLine_data() { Languages(); }
     void TheOpenReportShowsControlBytesAsTheCommandLine();
@@ -862,8 +867,11 @@ int main(int argc, char** argv) {
 }
 
 // A regression run puts each problem back as the file holds it when it moves on: while it solves
-// one, a click on the description opens no editor and the tag commands are off, the status line
-// saying why, so that nothing typed is dropped unsaid; the file stays byte for byte, nothing to save.
+// one, a click on the description opens no editor and the tag commands are off, so that nothing
+// typed is dropped unsaid; the file stays byte for byte, nothing to save. Each refusal is said:
+// in the status line, and in the progress panel beside the run's progress, which covers the status
+// line while the run solves (Ctrl+T and the tag button said nothing before, the click nothing
+// visible).
 void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
     OpenText("1 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
              "2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n",
@@ -877,22 +885,87 @@ void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
         m_pWindow->RunCommand(kCmdRegression);
     }
     QTRY_VERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
-    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(300, 15));   // the description strip
+    const QString sRefused = QString::fromStdWString(Text(TText::EditDuringRegression));
+    TBoardView& view = m_pWindow->View();
+    QVERIFY(!view.PanelStatusText().contains(sRefused));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(300, 15));   // the description strip
     QTest::qWait(300);
     QVERIFY(!model.IsDescriptionEditOpen());
-    QCOMPARE(QString::fromStdWString(model.StatusText()), QString::fromStdWString(Text(TText::EditDuringRegression)));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), sRefused);
+    view.update();
+    QTRY_VERIFY2(model.IsSolvingCurrentProblem() && view.PanelStatusText().contains(sRefused),
+                 qPrintable(view.PanelStatusText()));
     m_pWindow->MenusChanged();
     for (const std::uint16_t nId : {kCmdAddTag, kCmdRemoveTag, kCmdCommentLastMove, kCmdUndo, kCmdPaste})
         QVERIFY2(!m_pWindow->Action(nId)->isEnabled(), qPrintable(QString::number(nId)));
-    m_pWindow->RunCommand(kCmdAddTag);   // as its key or the panel's button
+    // Ctrl+T and the panel's tag button: no box, the refusal said.
+    model.SetStatusText(L"");
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_pWindow.get(), Qt::Key_T,
+                    Qt::ControlModifier);
+    QTRY_COMPARE(QString::fromStdWString(model.StatusText()), sRefused);
+    model.SetStatusText(L"");
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      QPoint(kAddTagButton.m_nLeft + kAddTagButton.m_nWidth / 2, kAddTagButton.m_nTop + kAddTagButton.m_nHeight / 2));
+    QTRY_COMPARE(QString::fromStdWString(model.StatusText()), sRefused);
     QTest::qWait(300);
-    const auto* pTagBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kTagBoxId));
+    const auto* pTagBox = view.findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kTagBoxId));
     QVERIFY(!pTagBox || !pTagBox->isVisible());
+    QVERIFY(view.PanelStatusText().contains(sRefused));
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    // The run's end says how it ended: the refusal goes with the run.
+    view.update();
+    QTRY_VERIFY(!view.PanelStatusText().contains(sRefused));
     QVERIFY(!IsCurrentProblemModified());
     QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
     QCOMPARE(FileBytes(Dir() / "regress.cp"), sBefore);
+}
+
+// A new file's description is the hint "Click here to change problem description" (in the language
+// the file was made in): a click anywhere on it starts the edit with the hint selected, so that
+// what the user types replaces it. A description of the user's is not selected: typing adds to it.
+void TRealDisplayTest::TheNewFilesHintIsReplacedByWhatIsTyped() {
+    QFETCH(int, language);
+    const std::filesystem::path file = Dir() / "new.cp";
+    SetLanguageIndex(language);
+    QVERIFY(CreateNewProblemFile(platform::Utf8ToWide(file.string()), 2));
+    SetLanguageIndex(kLanguageEnglish);
+    {
+        TBoxAnswerer answerer(QMessageBox::No);   // the edits of the row before are not saved
+        m_pWindow->OpenFile(QString::fromStdString(file.string()));
+    }
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.Problem());
+    const std::wstring sHint = model.Problem()->m_sDescription;
+    QVERIFY(IsNewFileDescriptionHint(sHint));
+    // Clicks the strip at x, types and presses Enter (a QTRY that fails ends the call).
+    const auto typeAt = [&](int x, const QString& sTyped) {
+        QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(x, 15));
+        QTRY_VERIFY(model.IsDescriptionEditOpen() && qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), sTyped);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    };
+    const auto description = [&] { return QString::fromStdWString(model.Problem()->m_sDescription); };
+    const platform::TRect r = model.DescriptionStripRect();
+    QVERIFY(r.m_nRight - r.m_nLeft > 20);
+    for (const int x : {r.m_nLeft + 2, (r.m_nLeft + r.m_nRight) / 2, r.m_nRight - 3}) {
+        typeAt(x, QStringLiteral("J. Smith"));
+        QCOMPARE(description(), QStringLiteral("J. Smith"));
+        model.Problem()->m_sDescription = sHint;
+        CopyProblemToEditor();
+        m_pWindow->View().update();
+        QTest::qWait(50);
+    }
+    model.Problem()->m_sDescription = L"J. Smith";
+    CopyProblemToEditor();
+    m_pWindow->View().update();
+    QTest::qWait(50);
+    typeAt((r.m_nLeft + r.m_nRight) / 2, QStringLiteral(", 1990"));
+    QCOMPARE(description(), QStringLiteral("J. Smith, 1990"));
+    (void)RevertCurrentProblem();   // the next test's open asks nothing
 }
 
 // A solved problem shows the keys its run proved under the move list whenever the user comes back

@@ -13,7 +13,10 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include "core/fen.h"
 #include "engine/search/main/search_engine.h"
@@ -63,6 +66,7 @@ private slots:
     void TheNewerFileOfTheCommentPairIsOffered();
     void CommentsAreDroppedOnlyAfterAQuestion();
     void SmallerCasesOfPastingAppendingAndFailing();
+    void ASaveUnderAFileSizeLimitSaysItsStepAndTheReason();
     void APositionNoReadTakesBackIsAskedAboutAndTheAnswerKeepsItsText();
     void AFileWithoutProblemsKeepsItsNameAndItsComments();
 
@@ -515,6 +519,55 @@ void TWindowSaveTest::SmallerCasesOfPastingAppendingAndFailing() {
     QVERIFY2(LastPrompt().find(link.wstring()) != std::wstring::npos, qPrintable(QString::fromStdWString(LastPrompt())));
     QVERIFY2(LastPrompt().find(L"No such file or directory") != std::wstring::npos,
              qPrintable(QString::fromStdWString(LastPrompt())));
+}
+
+// Under a file-size limit (ulimit -f 100, a full quota) Ctrl+S says which step of the save failed
+// and the system's reason: the backup of a file larger than the limit, or the write of a text
+// that goes beyond it once the backup is made. The file keeps its bytes and nothing is left
+// beside it but the backup that was made whole. The window's start ignores the limit's signal
+// (it would end the window); so does the test.
+void TWindowSaveTest::ASaveUnderAFileSizeLimitSaysItsStepAndTheReason() {
+    // The problem shown (1) is the only one of its position: a save asks nothing about it.
+    QByteArray sFile = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    for (int i = 2; i <= 4000; ++i) sFile += "\n" + QByteArray::number(i) + " #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    const rlim_t nLimit = 100 * 1024;
+    QVERIFY(rlim_t(sFile.size()) > nLimit + 4096);
+    const auto fnBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const struct {
+        const char* m_szStep;
+        QByteArray m_sFile;
+        std::wstring m_sWhy;
+    } aRows[] = {
+        {"the backup", sFile, L"(cannot keep a backup (File too large (over the system's limit on the size of a file)))"},
+        // Under the limit by 2 KiB, at a problem's end: the description typed takes it over.
+        {"the write", sFile.left(sFile.lastIndexOf("}\n", qsizetype(nLimit) - 2048) + 2),
+         L"(cannot write (File too large (over the system's limit on the size of a file)))"},
+    };
+    for (const auto& row : aRows) {
+        const fs::path link = OpenThroughLink("limited.cp", row.m_sFile);
+        QVERIFY(!link.empty());
+        const QByteArray sBefore = FileBytes(link);
+        CurrentProblem()->m_sDescription = std::wstring(8000, L'd');
+        const std::size_t nAsked = Prompts();
+        rlimit small = before;
+        small.rlim_cur = nLimit;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        m_pWindow->RunCommand(kCmdSave);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+        QCOMPARE(Prompts(), nAsked + 1);
+        QVERIFY2(LastPrompt().starts_with(L"Error writing to file\n") && LastPrompt().ends_with(row.m_sWhy),
+                 qPrintable(QString::fromLatin1(row.m_szStep) + QLatin1Char(' ') + QString::fromStdWString(LastPrompt())));
+        QCOMPARE(FileBytes(link), sBefore);
+        for (const auto& entry : fs::directory_iterator(Dir() / "real"))
+            QVERIFY2(entry.path().filename() == "limited.cp" || entry.path().filename() == "limited.cp.BAK",
+                     entry.path().c_str());
+        if (fs::exists(Dir() / "real" / "limited.cp.BAK")) QCOMPARE(FileBytes(Dir() / "real" / "limited.cp.BAK"), sBefore);
+        CurrentProblem()->m_sDescription.clear();
+        CopyProblemToEditor();
+    }
+    std::signal(SIGXFSZ, fnBefore);
 }
 
 QTEST_MAIN(TWindowSaveTest)

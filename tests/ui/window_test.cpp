@@ -110,6 +110,7 @@ private slots:
     void DragPlaysMoveTakeBackAndRedo();
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
+    void AMalformedFenPastedChangesNothingAndSaysWhy();
     void PasteProblemTextFromClipboard();
     void LanguageSwitchRewritesMenus();
     void TooltipsOfThePaintedControls();
@@ -322,6 +323,55 @@ void TWindowTest::PaletteRightClickAndUndo() {
     QVERIFY(SeeSquare(Image(), Sq("d4"), false) == TSeen::White);
     QTest::keyClick(m_pWindow.get(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("d4")], EMPTY);
+}
+
+// A FEN one rank short, of nine ranks, with a rank "9", or such a placement alone, pasted with
+// Ctrl+V through the display's clipboard: refused with the command line's reason in the window's
+// language, and nothing changes (board, description, no unsaved change, no undo step). Before,
+// the award reader took the last word ("1") for a reference and made the description "Y1".
+void TWindowTest::AMalformedFenPastedChangesNothingAndSaysWhy() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    const std::wstring sDescription = model.Problem()->m_sDescription;
+    const std::string sPlacement = GetFENString(*model.Problem()->GetPosition(), true);
+    const struct {
+        int m_nLanguage;
+        const char* m_szText;
+        const wchar_t* m_szSaid;
+    } aRows[] = {
+        {kLanguageEnglish, "8/8/8/8/8/8/7/K1k5 w - - 0 1",
+         L"malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {kLanguageEnglish, "8/8/8/8/8/8/8/8/K1k5 w - - 0 1",
+         L"malformed FEN placement: '8/8/8/8/8/8/8/8/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {kLanguageEnglish, "8/8/8/8/8/8/9/K1k5 w - - 0 1",
+         L"malformed FEN placement: '8/8/8/8/8/8/9/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {kLanguageEnglish, "8/8/8/8/8/8/7/K1k5",
+         L"malformed FEN placement: '8/8/8/8/8/8/7/K1k5' (eight ranks of eight squares, separated by '/')"},
+        {kLanguagePolish, "8/8/8/8/8/8/7/K1k5 w - - 0 1",
+         L"niepoprawne rozmieszczenie bierek w FEN: '8/8/8/8/8/8/7/K1k5' (osiem rzędów po osiem pól, oddzielonych "
+         L"znakiem '/')"},
+        {kLanguageUkrainian, "8/8/8/8/8/8/7/K1k5",
+         L"неправильне розміщення фігур у FEN: '8/8/8/8/8/8/7/K1k5' (вісім горизонталей по вісім полів, розділених "
+         L"знаком '/')"},
+        {kLanguagePolish, "4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1",
+         L"prawo roszady K wymaga białego króla na e1 i wieży na h1"},
+    };
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        const std::size_t nSaid = m_pPrompt->History().size();
+        QApplication::clipboard()->setText(QString::fromUtf8(row.m_szText));
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(m_pPrompt->History().size(), nSaid + 1);
+        QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+                 QString::fromStdWString(Text(TText::OperationFailedColon) + row.m_szSaid));
+        QCOMPARE(QString::fromStdWString(model.Problem()->m_sDescription), QString::fromStdWString(sDescription));
+        QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sPlacement);
+        QVERIFY(!IsCurrentProblemModified());
+        m_pWindow->MenusChanged();
+        QVERIFY(!m_pWindow->Action(kCmdUndo)->isEnabled());
+        QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+    }
 }
 
 void TWindowTest::PasteFenFromClipboard() {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A file-size limit (ulimit -f, as a full quota) fails a write as any write error does: the
-# command line says which file and why ("File too large") and exits 1, the file it was to replace
+# command line says which file, the step that failed and why ("cannot write (File too large (over
+# the system's limit on the size of a file))") and exits 1, the file it was to replace
 # keeps its bytes and no temporary file is left; the window lives on (its log, which it cannot
 # write, is no reason to end) and a stop signal then closes it as ever. Without the limit the
 # same commands write.
@@ -18,10 +19,11 @@ fen="k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1"  # a mate in 5: a register of some 5 K
 cp kept.tmpReg before.tmpReg
 
 # 1024 bytes: less than either register.
+why="cannot write (File too large (over the system's limit on the size of a file))"
 (ulimit -f 2; exec "$cli" register save kept.tmpReg --from first.tmpReg) >out 2>err
 rc=$?
 [ "$rc" -eq 1 ] || fail "register save under the limit: exit $rc, not 1"
-grep -q '^error: cannot write the register file kept.tmpReg (.*File too large' err || fail "register save: no file and reason"
+grep -qF "error: cannot write the register file kept.tmpReg ($why)" err || fail "register save: no file, step and reason"
 cmp -s kept.tmpReg before.tmpReg || fail "register save: the file it was to replace changed"
 ls -A | grep -q 'tarnwick-part' && fail "register save: a temporary file is left"
 
@@ -30,7 +32,7 @@ rc=$?
 [ "$rc" -eq 1 ] || fail "solve --register-save under the limit: exit $rc, not 1"
 grep -q '^keys: c6c7$' out || fail "solve --register-save: the keys"
 grep -q '^status: complete .*(a file asked for was not written)' out || fail "solve: the status line gives no reason"
-grep -q '^error: cannot write the register file kept.tmpReg (.*File too large' err || fail "solve: no file and reason"
+grep -qF "error: cannot write the register file kept.tmpReg ($why)" err || fail "solve: no file, step and reason"
 cmp -s kept.tmpReg before.tmpReg || fail "solve: the file it was to replace changed"
 ls -A | grep -q 'tarnwick-part' && fail "solve: a temporary file is left"
 

@@ -667,7 +667,14 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
     const QRect rInner = panel.adjusted(6, 1, m_rPeek.m_nWidth > 0 ? -(m_rPeek.m_nWidth + 4) : -6, -1);
     int nNextY = rInner.top();
-    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY, &m_vPanelStatusLines);
+    // An edit refused while a regression run holds the problem is said under the run's state,
+    // which covers the status line while the run solves.
+    std::vector<TPanelParagraph> vParagraphs{{sText, QColor(Qt::black)}};
+    if (const QString sRefused = Q(model.EditRefusalNotice()); !sRefused.isEmpty() && !sText.contains(sRefused)) {
+        vParagraphs.push_back({sRefused, QColor(176, 0, 0)});
+        sText += QLatin1Char('\n') + sRefused;
+    }
+    bool bWhole = DrawWrappedParagraphs(painter, rInner, vParagraphs, &nNextY, &m_vPanelStatusLines);
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     m_rPassLine = {};

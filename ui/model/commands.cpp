@@ -26,6 +26,8 @@ bool ShowsAnotherProblem(std::uint16_t nId) noexcept {
     }
 }
 
+}  // namespace
+
 // The commands that change the problem shown: a regression run puts each problem back as the
 // file holds it when it moves on, so none of them may run meanwhile (the change would be lost).
 bool EditsTheProblem(std::uint16_t nId) noexcept {
@@ -59,8 +61,6 @@ bool EditsTheProblem(std::uint16_t nId) noexcept {
     default: return false;
     }
 }
-
-}  // namespace
 
 bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     // What can go on at once: a run of the shown problem (busy), the walk through the main

@@ -236,6 +236,9 @@ struct TMenuContext {
 // Whether a command can act in the state c describes. The menus, the accelerators, the side
 // buttons and the context menus all ask this one rule.
 [[nodiscard]] bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept;
+// The command changes the shown problem (its position, texts, tags or variants): refused while a
+// regression run holds the problem.
+[[nodiscard]] bool EditsTheProblem(std::uint16_t nId) noexcept;
 // The check mark of a command that has one (the problem's kind); nullopt: the command has none
 // here (the language and priority items are checked by what the system reports).
 [[nodiscard]] std::optional<bool> CommandChecked(std::uint16_t nId, const TMenuContext& c) noexcept;

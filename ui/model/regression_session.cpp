@@ -31,6 +31,7 @@ void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool
     m_counts.m_bStarted = true;
     m_passVerdict.reset();
     m_bQuick = bQuick;
+    m_bEditRefused = false;
 }
 
 void TRegressionSession::CountPass() {

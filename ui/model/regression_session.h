@@ -92,6 +92,7 @@ public:
     bool m_bSingle = false;        // the pass running is for one solution only
     bool m_bStartsRun = false;     // the run starts a solve of its own (any other start is refused)
     bool m_bNavigates = false;     // the run shows its next problem (any other change of problem is refused)
+    bool m_bEditRefused = false;   // an edit was refused while the run held its problem: said until it ends
     TStep m_eStep = TStep::Key;
     // The main-variant checks of the pass running: the place of the variant compared now, one
     // past the last one compared, the shown line's length before the move compared, the key's

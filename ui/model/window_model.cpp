@@ -248,8 +248,16 @@ bool TWindowModel::RefuseEditDuringRegression() {
     // edit made meanwhile would be dropped unsaid, so none is taken.
     if (!IsRegressionRunActive() && !m_regression.m_current) return false;
     SetStatus([] { return Text(TText::EditDuringRegression); });
+    // The progress of the run covers the status line while it solves: the panel says it beside
+    // the progress until the run ends.
+    m_regression.m_bEditRefused = true;
     Repaint();
     return true;
+}
+
+std::wstring TWindowModel::EditRefusalNotice() const {
+    if (!m_regression.m_bEditRefused || (!IsRegressionRunActive() && !m_regression.m_current)) return {};
+    return Text(TText::EditDuringRegression);
 }
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,

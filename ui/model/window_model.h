@@ -224,6 +224,12 @@ public:
     [[nodiscard]] const TShownLine& Line() const noexcept { return m_line; }
     [[nodiscard]] const TChessboard* ShownPosition() const noexcept { return m_bHasPosition ? &m_line.Shown() : nullptr; }
     [[nodiscard]] const std::wstring& StatusText() const noexcept { return m_sStatus; }
+    // True (and said in the status line and beside the run's progress) while a regression run
+    // holds the problems: an edit asked for then is refused.
+    bool RefuseEditDuringRegression();
+    // That refusal while the run that refused it goes on (empty otherwise): the progress panel
+    // shows it, since the run's progress covers the status line while it solves.
+    [[nodiscard]] std::wstring EditRefusalNotice() const;
     // The files the program could not write on its own (a log, the lock, a temporary) since the
     // last call, said in the status line (each once, several in one line). Called by the
     // window's timer on its own thread; the writers may fail on any thread.
@@ -680,8 +686,6 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
-    // True (and said in the status line) while a regression run holds the problems.
-    bool RefuseEditDuringRegression();
     bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();

@@ -128,7 +128,7 @@ TEST_F(OneLineEntry, APastedFenOfBlackToMoveIsSaidAndRefusedWhenBlackIsInCheck) 
          sCastling + Text(TText::CastlingKeptNote) + L"Q\n\n" + sSide},
         {"castling withheld that the problem allows: 0-0 is a key",
          L"8/8/8/8/4R3/6k1/8/4K2R w - - 0 1", sCastling + Text(TText::CastlingKeptNote) + L"K"},
-        {"an en passant square", L"4k3/8/8/8/4Pp2/8/8/4K3 w - f3 0 1", sCastling},
+        {"an en passant square", L"4k3/8/8/4pP2/8/8/8/4K3 w - e6 0 1", sCastling},
     };
     for (const auto& row : aAccepted) {
         SCOPED_TRACE(row.m_szName);

@@ -589,18 +589,29 @@ TEST_F(UnsavedRecoveryTest, TheSetsOfTwoWindowsDoNotUndoEachOther) {
     EXPECT_NE(sSaved.find("FEN: 3k4/8/8/8/8/8/8/3K4"), std::string::npos) << sSaved;
 }
 
-// No to "save the changes?" before an open that then did not happen leaves them shown and
-// unsaved (a save still writes them), but a later stop signal does not keep them for the next
-// start: the No stands. A change made after it is kept.
-TEST_F(UnsavedRecoveryTest, ChangesDeclinedBeforeAnOpenAreNotKept) {
+// No to "save the changes?" before an open that then did not happen dropped them: the file's
+// problem is shown, nothing is unsaved and a stop signal keeps nothing. No before a quit leaves
+// them shown, declined: a stop signal during the quit does not keep them for the next start. A
+// change made after either is kept.
+TEST_F(UnsavedRecoveryTest, ChangesDeclinedBeforeAnOpenOrAQuitAreNotKept) {
     Open(kTwoProblems);
+    const std::string sPlacement = StartPlacement();
     ASSERT_TRUE(m_pModel->ShiftPosition(1));
     m_pPrompt->Script({platform::TPromptAnswer::No, platform::TPromptAnswer::Ok});
     const std::wstring sMissing = platform::Utf8ToWide((m_dir / "missing.cp").string());
     OpenProblemFile(&sMissing, false);
     ASSERT_EQ(OpenCollection().Path(), File());
-    ASSERT_TRUE(IsCollectionUnsaved());
+    EXPECT_EQ(StartPlacement(), sPlacement);
+    EXPECT_FALSE(IsCollectionUnsaved());
     std::string sError;
+    EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
+    EXPECT_TRUE(sError.empty()) << sError;
+    EXPECT_FALSE(FindUnsavedSet(Folder()));
+
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_EQ(AskToSaveChangesBeforeQuit(), kGoOn);
+    ASSERT_TRUE(IsCollectionUnsaved());
     EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
     EXPECT_TRUE(sError.empty()) << sError;
     EXPECT_FALSE(FindUnsavedSet(Folder()));
