@@ -1,8 +1,8 @@
 // The White move trial: its verdicts on candidates (refused, mating, stalemating, repeating, a
 // pass), the retry of a shallow trial, the table refutation measured against the reply's own
 // plies, the node check kept out of exact searches, the depth cap of a brute-force run, of the
-// root's trial and of the pass without heuristics, the pressure the root's trial leaves out, the mates it remembers, and the
-// survivor count checked against the reference solver.
+// root's trial and of the pass without heuristics, the pressure the root's trial leaves out, the
+// mates it remembers, and the survivor count checked against the reference solver.
 #include "engine/ordering/trial/white_move_trial.h"
 
 #include <gtest/gtest.h>
