@@ -81,6 +81,8 @@ constexpr TPhrase kFileErrorPhrases[] = {
     {L"no runtime folder ($XDG_RUNTIME_DIR) and no home folder",
      L"brak folderu uruchomieniowego ($XDG_RUNTIME_DIR) i folderu domowego",
      L"немає теки виконання ($XDG_RUNTIME_DIR) і домашньої теки"},
+    {L"no data folder ($XDG_DATA_HOME) and no home folder", L"brak folderu danych ($XDG_DATA_HOME) i folderu domowego",
+     L"немає теки даних ($XDG_DATA_HOME) і домашньої теки"},
     {L"cannot make ", L"nie można utworzyć ", L"не вдалося створити "},
     {L" is not a folder of this user's own that only this user may write to",
      L" nie jest własnym folderem tego użytkownika, do którego tylko on może zapisywać",

@@ -59,7 +59,12 @@ namespace {
 thread_local int t_nSafeDefaults = 0;
 thread_local const std::atomic<bool>* t_pbQuietNotices = nullptr;
 thread_local int t_nCancelDefaults = 0;
+thread_local std::optional<TPromptAnswer> t_oEscapeAnswer;
 }  // namespace
+
+TEscapeAnswer::TEscapeAnswer(TPromptAnswer eAnswer) noexcept : m_oPrevious(t_oEscapeAnswer) { t_oEscapeAnswer = eAnswer; }
+TEscapeAnswer::~TEscapeAnswer() { t_oEscapeAnswer = m_oPrevious; }
+std::optional<TPromptAnswer> EscapeAnswer() noexcept { return t_oEscapeAnswer; }
 
 TQuietNoticesWhile::TQuietNoticesWhile(const std::atomic<bool>& bQuiet) noexcept : m_pbPrevious(t_pbQuietNotices) {
     t_pbQuietNotices = &bQuiet;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,22 @@ private:
     bool m_bCancelOverNo;
 };
 [[nodiscard]] bool SafeDefaultAsked() noexcept;
+
+// Within its scope, Escape and the close box of a question asked on this thread answer eAnswer:
+// for a question whose own Cancel button goes on (with a setting changed), where Escape must
+// give the work up as it does everywhere else.
+class TEscapeAnswer {
+public:
+    explicit TEscapeAnswer(TPromptAnswer eAnswer) noexcept;
+    ~TEscapeAnswer();
+    TEscapeAnswer(const TEscapeAnswer&) = delete;
+    TEscapeAnswer& operator=(const TEscapeAnswer&) = delete;
+
+private:
+    std::optional<TPromptAnswer> m_oPrevious;
+};
+// The answer Escape gives a question asked now on this thread, when a TEscapeAnswer says one.
+[[nodiscard]] std::optional<TPromptAnswer> EscapeAnswer() noexcept;
 // The default button of a question with these buttons asked now on this thread: the safe one
 // within a TSafeDefault, else the affirmative.
 [[nodiscard]] TPromptAnswer SafeDefaultAnswer(TPromptButtons eButtons) noexcept;

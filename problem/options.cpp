@@ -46,11 +46,6 @@ void WarnAtStart(int nLanguage, std::wstring_view sText) {
                       platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
 }
 
-void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEnglish) {
-    // The Ukrainian user gets the English text of these two warnings.
-    WarnAtStart(nLanguage, nLanguage == 0 ? sPolish : sEnglish);
-}
-
 // The ranges of the numeric keys: a value outside its key's range, or no whole number, is said
 // and the key's default is used, in both programs alike. A switch (0 off, 1 on) says it as the
 // switch it is. Keys of no range of their own (LastProcessedMsgId) are not here.
@@ -353,6 +348,54 @@ void SayKeyLinesNotRead(const std::filesystem::path& path, const TSayNotice& fnS
     }
 }
 
+// A warning about a value the reader takes (not a refusal): said at start, in the language read,
+// naming the file and the line as the notices do.
+void WarnAtStart(int nLanguage, const std::filesystem::path& path, const TOptionValueNotice& n) {
+    WarnAtStart(nLanguage, OptionNoticeText(n, nLanguage, platform::PathWide(path.filename())));
+}
+
+// The line of a key as the notices name it (0: the key is not in the file).
+int KeyLine(const std::filesystem::path& path, std::wstring_view sKey) {
+    const std::optional<platform::TIniValueAt> oValue = platform::FindIniValueAt(path, kSection, sKey);
+    return oValue ? oValue->m_nLine : 0;
+}
+
+// The question of recompression asked beyond what the unpacking allows: named on its line, with
+// both values and the one used.
+TOptionValueNotice RecompressionAboveUnpackNotice(const std::filesystem::path& path, int nAsk, int nUnpack) {
+    const std::wstring sAsk = std::to_wstring(nAsk), sUnpack = std::to_wstring(nUnpack);
+    return {false,
+            L"Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression (" + sAsk +
+                L") nie powinna by\u0107 wi\u0119ksza ni\u017c UseDataPackedForRandomAccess (" + sUnpack +
+                L"): u\u017cyto " + sUnpack + L".",
+            L"Value of parameter AskForGlobalRegisterRecompression (" + sAsk +
+                L") should not be greater than UseDataPackedForRandomAccess (" + sUnpack + L"): " + sUnpack + L" is used.",
+            L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f \u043f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u0430 "
+            L"AskForGlobalRegisterRecompression (" + sAsk +
+                L") \u043d\u0435 \u043c\u0430\u0454 \u043f\u0435\u0440\u0435\u0432\u0438\u0449\u0443\u0432\u0430\u0442\u0438 "
+                L"UseDataPackedForRandomAccess (" + sUnpack +
+                L"): \u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sUnpack + L".",
+            KeyLine(path, L"AskForGlobalRegisterRecompression")};
+}
+
+// The full moves log switched on in the file: named on its line, with the value that holds.
+TOptionValueNotice MovesLogOnNotice(const std::filesystem::path& path) {
+    return {false,
+            L"Program zosta\u0142 otwarty z opcj\u0105 zapisu pe\u0142nego loga analizy (LogMoves=1) - opcja jest "
+            L"niezalecana (wyd\u0142u\u017ca czas analizy i produkowane s\u0105 b.du\u017ce pliki)",
+            L"Program has been opened with the option to write log of full analysis (LogMoves=1) - this option is not "
+            L"recommended (it makes solving last much longer and produces large log files)",
+            L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u0443 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u043e "
+            L"\u0437 \u043e\u043f\u0446\u0456\u0454\u044e \u0437\u0430\u043f\u0438\u0441\u0443 "
+            L"\u043f\u043e\u0432\u043d\u043e\u0433\u043e \u0436\u0443\u0440\u043d\u0430\u043b\u0443 "
+            L"\u0430\u043d\u0430\u043b\u0456\u0437\u0443 (LogMoves=1) - \u0446\u044f \u043e\u043f\u0446\u0456\u044f "
+            L"\u043d\u0435 \u0440\u0435\u043a\u043e\u043c\u0435\u043d\u0434\u043e\u0432\u0430\u043d\u0430 "
+            L"(\u0430\u043d\u0430\u043b\u0456\u0437 \u0442\u0440\u0438\u0432\u0430\u0454 \u043d\u0430\u0431\u0430\u0433\u0430\u0442\u043e "
+            L"\u0434\u043e\u0432\u0448\u0435 \u0456 \u0441\u0442\u0432\u043e\u0440\u044e\u044e\u0442\u044c\u0441\u044f "
+            L"\u0432\u0435\u043b\u0438\u043a\u0456 \u0444\u0430\u0439\u043b\u0438 \u0436\u0443\u0440\u043d\u0430\u043b\u0443)",
+            KeyLine(path, L"LogMoves")};
+}
+
 // The switch that sends positions over the network and the service's address.
 void ReadOnlineSwitch(TOptions& o, const std::filesystem::path& path, const TSayNotice& fnSay) {
     o.m_bOnlineTablebase = ReadCheckedInt(path, L"OnlineTablebase", TOptions{}.m_bOnlineTablebase ? 1 : 0, fnSay) == 1;
@@ -407,22 +450,14 @@ void ReadOptionValues(TOptions& o, const std::filesystem::path& path, const TSay
     if (std::wstring s = platform::ReadIniString(path, kSection, L"PrecalcPath", L"", 255); !s.empty())
         o.m_sPrecalcPath = std::move(s);
     if (o.m_nAskForGlobalRegisterRecompression > o.m_nUseDataPackedForRandomAccess) {
-        WarnAtStart(o.m_nLanguageId,
-                    L"Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression nie powinna by\u0107 wi\u0119ksza "
-                    L"ni\u017c UseDataPackedForRandomAccess.",
-                    L"Value of parameter AskForGlobalRegisterRecompression should not be greater than "
-                    L"UseDataPackedForRandomAccess.");
+        WarnAtStart(o.m_nLanguageId, path,
+                    RecompressionAboveUnpackNotice(path, o.m_nAskForGlobalRegisterRecompression,
+                                                   o.m_nUseDataPackedForRandomAccess));
         o.m_nAskForGlobalRegisterRecompression = o.m_nUseDataPackedForRandomAccess;
     }
     o.m_bAskIfSaveAfterDecompressAllToMem =
         Bool(L"AskIfSaveAfterDecompressAllToMem", d.m_bAskIfSaveAfterDecompressAllToMem);
-    if (o.m_bLogMoves) {
-        WarnAtStart(o.m_nLanguageId,
-                    L"Program zosta\u0142 otwarty z opcj\u0105 zapisu pe\u0142nego loga analizy - opcja jest "
-                    L"niezalecana (wyd\u0142u\u017ca czas analizy i produkowane s\u0105 b.du\u017ce pliki)",
-                    L"Program has been opened with the option to write log of full analysis - this option is not "
-                    L"recommended (it makes solving last much longer and produces large log files)");
-    }
+    if (o.m_bLogMoves) WarnAtStart(o.m_nLanguageId, path, MovesLogOnNotice(path));
     o.m_nMultithreadingLevels = std::uint8_t(Int(L"MultithreadingLevels", d.m_nMultithreadingLevels));
     o.m_bLogToFileTmpRegLoad = Bool(L"LogToFileTmpRegLoad", d.m_bLogToFileTmpRegLoad);
     o.m_bCustomizedVersion = Bool(L"CustomizedVersion", d.m_bCustomizedVersion);

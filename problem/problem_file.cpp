@@ -1819,10 +1819,20 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     const bool bCodePage = std::any_of(vUnread.begin(), vUnread.end(), [](const TUnreadProblem& u) { return u.m_bCodePage; });
     std::string s = (bCodePage ? "" : "UTF-8\n") + sHead + "\n";
     std::size_t nNext = 0;
-    // The text written last, while nothing else was written after it, and the line end written
-    // after it.
+    // The text written last, while nothing else was written after it, and its line end, written
+    // only once it is known what follows: the rest of its file as it stood (blank lines, or no
+    // line end at all) only when nothing does; before anything else, only its own line's end, so
+    // that a second save reads back what the first one wrote and writes it again.
     const TUnreadProblem* pLastWritten = nullptr;
-    std::size_t nLastLineEnd = 0;
+    std::optional<std::string> osPendingEnd;
+    auto endLastText = [&](bool bAtFileEnd) {
+        if (!osPendingEnd) return;
+        const std::size_t nLineEnd = osPendingEnd->find('\n');
+        if (bAtFileEnd) s += *osPendingEnd;
+        else if (nLineEnd == std::string::npos) s += *osPendingEnd + kLineFeed;
+        else s += osPendingEnd->substr(0, nLineEnd + 1);
+        osPendingEnd.reset();
+    };
     auto writeUnreadBefore = [&](std::int64_t nId) {
         for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||
                                          (!toEnd(vOrder[nNext]) && place(vOrder[nNext]) < nId));
@@ -1831,26 +1841,26 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
             // Right after the text it followed in the file (the one before it in the read's
             // list): joined as it was there, by what stood between them (that line end included).
             if (u.m_osAfterPrevious && &u != vUnread.data() && pLastWritten == &u - 1) {
-                s.resize(s.size() - nLastLineEnd);
+                osPendingEnd.reset();
                 s += *u.m_osAfterPrevious + u.m_sText;
             } else {
+                endLastText(false);
                 s += "\n" + u.m_sText;
             }
             // Its line ends as it ended in the file, "}\r\n" as "}\r\n".
-            const std::string& sLineEnd = u.m_osLineEnd ? *u.m_osLineEnd : kLineFeed;
-            s += sLineEnd;
-            nLastLineEnd = sLineEnd.size();
+            osPendingEnd = u.m_osLineEnd ? *u.m_osLineEnd : kLineFeed;
             pLastWritten = &u;
         }
     };
     for (const auto& [nId, pProblem] : map) {
         if (!pProblem) continue;
         writeUnreadBefore(nId);
+        endLastText(false);
         pLastWritten = nullptr;
-        // After a text that ended its file without a line end too: a problem's text starts with one.
         s += ProblemToFileText(*pProblem, bComments);
     }
     writeUnreadBefore(std::numeric_limits<std::int64_t>::max());
+    endLastText(true);
     return s;
 }
 

@@ -537,6 +537,9 @@ void TMainWindow::ApplyLanguage() {
     if (m_pVariantMenu) m_pVariantMenu->setTitle(Q(Text(TText::MenuVariant)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
+    for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
+        if (const auto it = m_mapActions.find(nId); it != m_mapActions.end())
+            it->second->setText(Q(TextWith(TText::AffinityProcessorItem, {std::to_wstring(nId - kCmdAffinityFirst)})));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
@@ -784,7 +787,7 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
         const std::wstring sCount = std::to_wstring(count.m_nProblems.load(std::memory_order_relaxed));
         progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
                                                L"Opening file...\nProblems read: " + sCount,
-                                               L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+                                               L"Відкриття файлу...\nПрочитано проблем: " + sCount)));
         if (progress.maximum() != 1000) progress.setRange(0, 1000);
         progress.setValue(count.m_nPermille.load(std::memory_order_relaxed));
     };
@@ -1033,6 +1036,18 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         c.m_bHasFound = true;
         if (IsCommandEnabled(bBackwards ? kCmdFindPrevious : kCmdFindNext, c))
             m_pModel->GoToFoundProblem(bBackwards ? TFindStep::Previous : TFindStep::Next);
+        return;
+    }
+    // Ctrl+F5 and Ctrl+Shift+F5 reach here while their menu items are off. Off only because Black
+    // is to move (the heuristics are White's), the box says so and what F5 does there instead.
+    if (pEvent->key() == Qt::Key_F5 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        const bool bAll = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+        TMenuContext c = MenuContext();
+        if (c.m_bWhiteToMove) return;
+        c.m_bWhiteToMove = true;
+        if (IsCommandEnabled(bAll ? kCmdSolveAllHeuristics : kCmdSolveHeuristics, c))
+            platform::AskUser(Text(TText::HeuristicsNeedWhiteToMove), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
         return;
     }
     QMainWindow::keyPressEvent(pEvent);

@@ -148,6 +148,8 @@ private:
     // Widens the window to its menu bar (within the screen): a longer language would push the
     // last menus into the bar's overflow button. It never narrows the window.
     void FitWidthToMenuBar();
+    // File > Open sample compositions: the user's own copy of them.
+    void OpenSampleCompositions();
     // The groups of RunCommand: true when the group knew the command.
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);

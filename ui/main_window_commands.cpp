@@ -12,6 +12,7 @@
 
 #include "online/problem_links.h"
 #include "platform/path_text.h"
+#include "platform/phrase_book.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "problem/collection.h"
@@ -27,6 +28,7 @@
 #include "ui/model/analysis_switch.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/launchers.h"
+#include "ui/model/sample_copy.h"
 #include "ui/model/table_browse.h"
 #include "ui/model/table_status.h"
 #include "ui/model/texts.h"
@@ -49,15 +51,31 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     m_pView->update();
 }
 
+// The sample compositions open as the user's own copy, so that a save never writes into the
+// bundled file (in the build or the clone); the status line says which file that is.
+void TMainWindow::OpenSampleCompositions() {
+    TWindowModel& model = *m_pModel;
+    const std::filesystem::path source = platform::PathOf(GetSampleProblemFilePath());
+    const TSampleCopy copy = PrepareSampleCopy(source, model.UserDataFolder());
+    if (!copy.m_sError.empty()) {
+        platform::AskUser(TextWith(TText::SampleCopyFailed, {platform::PathWide(model.UserDataFolder()),
+                                                             platform::FileErrorText(copy.m_sError, GetLanguageIndex())}),
+                          Text(TText::Error), platform::TPromptButtons::Ok, platform::TPromptIcon::Warning);
+        return;
+    }
+    const std::wstring sPath = platform::PathWide(copy.m_path);
+    OpenProblemFile(&sPath, false);
+    if (!copy.m_bCopy || OpenCollection().Path() != sPath) return;
+    const std::wstring sNote = copy.m_bMade ? TextWith(TText::SampleCopyMade, {sPath, platform::PathWide(source)})
+                                            : TextWith(TText::SampleCopyOpened, {sPath});
+    model.SetStatusText(model.StatusText() + L"\n" + sNote);
+}
+
 // The file commands and the clipboard.
 bool TMainWindow::RunFileCommand(std::uint16_t nId) {
     TWindowModel& model = *m_pModel;
     switch (nId) {
-    case kCmdOpenSample: {
-        const std::wstring s = GetSampleProblemFilePath();
-        OpenProblemFile(&s, false);
-        break;
-    }
+    case kCmdOpenSample: OpenSampleCompositions(); break;
     case kCmdOpen: OpenProblemFile(nullptr, false); break;
     case kCmdNewFile:
         NewProblemFile();

@@ -112,10 +112,10 @@ void TMainWindow::BuildAffinityMenu() {
     QMenu* pPriority = m_mapMenus[TMenu::Priority];
     pPriority->addSeparator();
     m_pAffinityMenu = pPriority->addMenu(QString());
-    // One item per logical processor, at most 64; the items' text is the same in every language.
+    // One item per logical processor, at most 64, named in the language by ApplyLanguage.
     const unsigned nCpus = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
     for (unsigned i = 0; i < nCpus; ++i) {
-        QAction* pAction = m_pAffinityMenu->addAction(QStringLiteral("Procesor %1").arg(i));
+        QAction* pAction = m_pAffinityMenu->addAction(QString());
         pAction->setCheckable(true);
         const auto nId = std::uint16_t(kCmdAffinityFirst + i);
         connect(pAction, &QAction::triggered, this, [this, nId] { RunCommand(nId); });

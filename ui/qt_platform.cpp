@@ -120,7 +120,8 @@ void KeepCaptionReadable(QMessageBox& box, const QString& sCaption) {
 }  // namespace
 
 TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
-                                 TPromptIcon eIcon, std::optional<TPromptAnswer> oSafeDefault) {
+                                 TPromptIcon eIcon, std::optional<TPromptAnswer> oSafeDefault,
+                                 std::optional<TPromptAnswer> oEscape) {
     TMessageBox box(pOwner, eButtons != TPromptButtons::YesNo);
     box.setWindowTitle(sCaption);
     // Texts may come from files and from outside: never read as rich text.
@@ -141,6 +142,13 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     }
     if (oSafeDefault && eButtons != TPromptButtons::Ok)
         box.setDefaultButton(*oSafeDefault == TPromptAnswer::Cancel ? QMessageBox::Cancel : QMessageBox::No);
+    // Escape and the close box take the answer the question names for them, when it has that button.
+    if (oEscape && eButtons != TPromptButtons::YesNo)
+        if (QAbstractButton* pEscape = box.button(*oEscape == TPromptAnswer::No    ? QMessageBox::No
+                                                  : *oEscape == TPromptAnswer::Yes ? QMessageBox::Yes
+                                                  : *oEscape == TPromptAnswer::Ok  ? QMessageBox::Ok
+                                                                                   : QMessageBox::Cancel))
+            box.setEscapeButton(pEscape);
     FitMessageBoxToScreen(box);
     KeepCaptionReadable(box, sCaption);
     switch (box.exec()) {
@@ -159,8 +167,9 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     // Read on the asking thread, whose scope it is.
     const std::optional<TPromptAnswer> oSafeDefault =
         platform::SafeDefaultAsked() ? std::optional(platform::SafeDefaultAnswer(eButtons)) : std::nullopt;
+    const std::optional<TPromptAnswer> oEscape = platform::EscapeAnswer();
     if (!pApp || QThread::currentThread() == pApp->thread())
-        return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault);
+        return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault, oEscape);
     // Another thread: the box is shown on the window's thread, this thread waits for the answer.
     // The window's thread answers it also while it waits for searches, since those waits handle
     // every event but user input.
@@ -168,8 +177,8 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     std::future<TPromptAnswer> answer = pAnswer->get_future();
     QMetaObject::invokeMethod(
         pApp,
-        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon, oSafeDefault] {
-            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault));
+        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon, oSafeDefault, oEscape] {
+            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon, oSafeDefault, oEscape));
         },
         Qt::QueuedConnection);
     return answer.get();

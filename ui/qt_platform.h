@@ -27,7 +27,8 @@ public:
 private:
     static platform::TPromptAnswer AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption,
                                            platform::TPromptButtons eButtons, platform::TPromptIcon eIcon,
-                                           std::optional<platform::TPromptAnswer> oSafeDefault);
+                                           std::optional<platform::TPromptAnswer> oSafeDefault,
+                                           std::optional<platform::TPromptAnswer> oEscape = std::nullopt);
     QPointer<QWidget> m_pOwner;
 };
 

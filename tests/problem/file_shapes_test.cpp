@@ -323,6 +323,28 @@ TEST_F(FileShapes, UnreadProblemsGoBackByteForByteWithTheirLineEnds) {
         WriteProblemFile(Name("in.cp"), r.m_map, r.m_report.m_vUnread);
         EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 2000), platform::PrintableText(sFile, 2000));
     }
+    // An unread problem that ends the file, with or without a line end, before a read problem of
+    // its number that the read renumbers, so that the save writes that problem after it: the rest of
+    // the file stays behind the last text written, and a second save writes what the first did.
+    for (const std::string& sTail : {std::string(), std::string("\r\n\r\n\n"), std::string(" \t")}) {
+        SCOPED_TRACE("tail \"" + platform::PrintableText(sTail, 20) + "\"");
+        const std::string sFile = "UTF-8\n\n" + written(2, "two") + "\n" + unread(2, kLodzUtf8, "\n") + sTail;
+        Write("in.cp", sFile);
+        TRead first;
+        ASSERT_NO_THROW(Read("in.cp", first));
+        ASSERT_EQ(first.m_map.size(), 1u);
+        ASSERT_EQ(first.m_report.m_vUnread.size(), 1u);
+        WriteProblemFile(Name("in.cp"), first.m_map, first.m_report.m_vUnread);
+        const std::string sFirstSave = Bytes("in.cp");
+        TRead second;
+        ASSERT_NO_THROW(Read("in.cp", second));
+        ASSERT_EQ(second.m_map.size(), 1u);
+        EXPECT_EQ(second.m_map.begin()->second->m_sDescription, L"two");
+        ASSERT_EQ(second.m_report.m_vUnread.size(), 1u);
+        EXPECT_EQ(second.m_report.m_vUnread[0].m_sText, first.m_report.m_vUnread[0].m_sText);
+        WriteProblemFile(Name("in.cp"), second.m_map, second.m_report.m_vUnread);
+        EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 2000), platform::PrintableText(sFirstSave, 2000));
+    }
 }
 
 // A file just under 256 MiB whose problems stand without blank lines between them (another tool

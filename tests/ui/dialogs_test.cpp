@@ -178,7 +178,7 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         const char* m_szHelpStart;
     } aRows[] = {
         {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png",
-         "Scheduler to mechanizm"},
+         "Planista to mechanizm"},
         {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr, "Scheduler is a mechanism"},
         {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png",
          "Планувальник - це механізм"},
@@ -216,7 +216,8 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
             QCOMPARE(dialog.m_pTempAmount->text(), sTempRefused);
         }
         dialog.m_pPrecalcRatio->setText(QStringLiteral("0"));
-        QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("0 MB"));
+        // The unit in the language's letters.
+        QCOMPARE(dialog.m_pPrecalcAmount->text(), r.m_nLanguage == kLanguageUkrainian ? QStringLiteral("0 МБ") : QStringLiteral("0 MB"));
         for (const char* sz : {"x", "150", "101"}) {
             dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
             QCOMPARE(dialog.m_pPrecalcAmount->text(), sPrecalcRefused);
@@ -240,11 +241,13 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         QCOMPARE(int(f.m_nUsePredefined), 1);
         QVERIFY(f.m_bManualEngineControl);
     }
-    QCOMPARE(FormatMemoryAmount(50, 1998ull << 20, 0), std::wstring(L"999 MB"));
-    QCOMPARE(FormatMemoryAmount(50, 2000ull << 20, 0), std::wstring(L"1.0 GB"));   // 1000 MiB
-    QCOMPARE(FormatMemoryAmount(25, 16384ull << 20, 0), std::wstring(L"4.0 GB"));
-    QCOMPARE(FormatMemoryAmount(-1, 0, 300ull << 20), std::wstring(L"300 MB"));
+    // (The last language of the rows, Ukrainian, writes its units in its own letters.)
+    QCOMPARE(FormatMemoryAmount(50, 1998ull << 20, 0), std::wstring(L"999 МБ"));
+    QCOMPARE(FormatMemoryAmount(50, 2000ull << 20, 0), std::wstring(L"1.0 ГБ"));   // 1000 MiB
+    QCOMPARE(FormatMemoryAmount(25, 16384ull << 20, 0), std::wstring(L"4.0 ГБ"));
+    QCOMPARE(FormatMemoryAmount(-1, 0, 300ull << 20), std::wstring(L"300 МБ"));
     SetLanguageIndex(kLanguageEnglish);
+    QCOMPARE(FormatMemoryAmount(-1, 0, 300ull << 20), std::wstring(L"300 MB"));
     Options() = before;
 }
 
@@ -779,9 +782,11 @@ void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() 
     QVERIFY2(vShown[0].startsWith(QString::fromStdWString(
                  L"Ostrze\u017cenie: options.ini, wiersz 6: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
              qPrintable(vShown[0]));
-    QVERIFY2(vShown[1].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression")),
+    QVERIFY2(vShown[1].startsWith(QString::fromStdWString(
+                 L"Ostrze\u017cenie: options.ini, wiersz 4: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression (2)")),
              qPrintable(vShown[1]));
-    QVERIFY2(vShown[2].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Program zosta\u0142 otwarty")), qPrintable(vShown[2]));
+    QVERIFY2(vShown[2].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: options.ini, wiersz 5: Program zosta\u0142 otwarty")),
+             qPrintable(vShown[2]));
 }
 
 QTEST_MAIN(TDialogsTest)

@@ -17,9 +17,9 @@
 namespace tarnwick::ui::test {
 
 // Answers every message box that opens once it has been on the screen a few ticks: with the key
-// Enter where the keyboard is (the box's default button takes it, as for a user), or with the
-// button given (or the one fnChoose picks from the box's text). Keeps each box's text and the
-// button Enter would take.
+// Enter where the keyboard is (the box's default button takes it, as for a user), with Escape
+// there (QMessageBox::Escape), or with the button given (or the one fnChoose picks from the
+// box's text). Keeps each box's text and the button Enter would take.
 class TMessageBoxes : public QObject {
 public:
     using TChoice = std::function<QMessageBox::StandardButton(const QString& sText)>;
@@ -56,9 +56,11 @@ private:
             }
             if (++m_nTicks < 5) return;
             const QMessageBox::StandardButton eButton = m_fnChoose(pBox->text());
-            if (eButton == QMessageBox::NoButton) {
+            // NoButton: Enter, as a user takes the default; Escape: the Escape key.
+            if (eButton == QMessageBox::NoButton || eButton == QMessageBox::Escape) {
                 QWidget* pFocus = QApplication::focusWidget();
-                QTest::keyClick(pFocus && pBox->isAncestorOf(pFocus) ? pFocus : pBox, Qt::Key_Return);
+                QTest::keyClick(pFocus && pBox->isAncestorOf(pFocus) ? pFocus : pBox,
+                                eButton == QMessageBox::Escape ? Qt::Key_Escape : Qt::Key_Return);
                 return;
             }
             QAbstractButton* pButton = pBox->button(eButton);

@@ -201,9 +201,11 @@ TEST_F(SettingsBothPrograms, TheWindowsStartHoldsTheReadingsNotices) {
     EXPECT_TRUE(pPrompt->History().empty()) << "asked before the window could show it";
     ASSERT_EQ(vHeld.size(), 2u);
     EXPECT_EQ(vHeld[0].m_sCaption, L"Ostrze\u017cenie");
-    EXPECT_TRUE(vHeld[0].m_sText.starts_with(L"Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression"))
-        << platform::WideToUtf8(vHeld[0].m_sText);
-    EXPECT_TRUE(vHeld[1].m_sText.starts_with(L"Program zosta\u0142 otwarty z opcj\u0105 zapisu pe\u0142nego loga"))
+    // Each names its line and the value that holds.
+    EXPECT_EQ(vHeld[0].m_sText, L"options.ini, wiersz 4: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression (2) "
+                                L"nie powinna by\u0107 wi\u0119ksza ni\u017c UseDataPackedForRandomAccess (1): u\u017cyto 1.");
+    EXPECT_TRUE(vHeld[1].m_sText.starts_with(L"options.ini, wiersz 5: Program zosta\u0142 otwarty z opcj\u0105 zapisu pe\u0142nego "
+                                             L"loga analizy (LogMoves=1)"))
         << platform::WideToUtf8(vHeld[1].m_sText);
     ShowHeldNotices(vHeld);
     const auto vShown = pPrompt->History();

@@ -147,10 +147,10 @@ void TWindowBoardKeysTest::TheVariantMenuGroupsItsItems() {
     QStringList vItems;
     for (QAction* p : pMenu->actions()) vItems.push_back(p->isSeparator() ? QStringLiteral("|") : p->text());
     const QStringList vExpected{
-        QStringLiteral("Save moves as main variant"), QStringLiteral("Save moves as variant..."), QStringLiteral("|"),
-        QStringLiteral("Show main variant"), QStringLiteral("Show variant..."), QStringLiteral("|"),
-        QStringLiteral("Animate main variant"), QStringLiteral("Animate variant..."), QStringLiteral("Stop variant animation"),
-        QStringLiteral("|"), QStringLiteral("Remove variant..."),
+        QStringLiteral("&Save moves as main variant"), QStringLiteral("Save moves as &variant..."), QStringLiteral("|"),
+        QStringLiteral("Show &main variant"), QStringLiteral("S&how variant..."), QStringLiteral("|"),
+        QStringLiteral("&Animate main variant"), QStringLiteral("A&nimate variant..."), QStringLiteral("S&top variant animation"),
+        QStringLiteral("|"), QStringLiteral("&Remove variant..."),
     };
     QCOMPARE(vItems, vExpected);
 }

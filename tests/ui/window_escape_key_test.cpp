@@ -104,6 +104,8 @@ private slots:
 
     void EscapeStopsTheWorkAsItsStopDoes_data();
     void EscapeStopsTheWorkAsItsStopDoes();
+    void EscapeAtASlowSettingsQuestionGivesTheTableWorkUp_data();
+    void EscapeAtASlowSettingsQuestionGivesTheTableWorkUp();
 
 private:
     // Escape as a user presses it; false when it could not be pressed.
@@ -472,6 +474,45 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
     }
     // The work ended soon after Escape, not at its own end.
     QVERIFY2(whole.elapsed() < 50000, qPrintable(QString::number(whole.elapsed())));
+}
+
+// A table's generation or check asks about each setting that slows it down (packed data, data read
+// from the disk): Yes keeps the setting, the box's own Cancel button goes on with the setting off
+// for the run, No gives the work up. Escape gives it up too, the setting unchanged, as Escape does
+// everywhere: it once took the Cancel button and went on with the setting changed.
+void TWindowEscapeKeyTest::EscapeAtASlowSettingsQuestionGivesTheTableWorkUp_data() {
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("packed");   // else the data read from the disk
+    QTest::newRow("generation, packed data") << false << true;
+    QTest::newRow("generation, data from the disk") << false << false;
+    QTest::newRow("check, packed data") << true << true;
+    QTest::newRow("check, data from the disk") << true << false;
+}
+
+void TWindowEscapeKeyTest::EscapeAtASlowSettingsQuestionGivesTheTableWorkUp() {
+    QFETCH(bool, check);
+    QFETCH(bool, packed);
+    std::optional<TOnTwoProcessors> two;
+    Prepare(check ? TWork::TableCheck : TWork::TableGeneration, two);
+    if (QTest::currentTestFailed()) return;
+    Options().m_nUseDataPackedForRandomAccess = packed ? 1 : 0;
+    Options().m_bGlobalRegisterForceDiskAccess = !packed;
+    const QString sSetting = packed ? QStringLiteral("UseDataPackedForRandomAccess") : QStringLiteral("GlobalRegisterForceDiskAccess");
+    // Escape at the setting's question; any later question (there should be none) given up, a note taken.
+    m_pBoxes = std::make_unique<TMessageBoxes>([sSetting](const QString& sText) {
+        if (sText.contains(sSetting)) return QMessageBox::Escape;
+        return sText.contains(QLatin1Char('?')) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    m_pWindow->RunCommand(check ? kCmdVerifyTable : kCmdGenerateTables);
+    TWindowModel& model = m_pWindow->Model();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsTableJobRunning(), 60000);
+    QTest::qWait(300);
+    QCOMPARE(m_pBoxes->Texts().size(), 1);
+    QVERIFY2(m_pBoxes->Texts().front().contains(sSetting), qPrintable(m_pBoxes->Texts().front()));
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Cancelled"));
+    QCOMPARE(int(Options().m_nUseDataPackedForRandomAccess), packed ? 1 : 0);
+    QCOMPARE(Options().m_bGlobalRegisterForceDiskAccess, !packed);
+    if (!check) QVERIFY(!fs::exists(m_work / "Precalc" / "BN.precalc"));
 }
 
 QTEST_MAIN(TWindowEscapeKeyTest)

@@ -375,6 +375,12 @@ void TWindowKeptChangesTest::AChangedProblemDoesNotReplaceTheOneThatNowHasItsNum
     QVERIFY2(p->m_nId > 3 && WindowState().m_bCurrentIsNew, "the kept change did not come back as a new problem");
     QCOMPARE(OpenCollection().Find(3)->m_sDescription, std::wstring(L"pr14: en passant in the solution"));
     QVERIFY(IsCurrentProblemModified());
+    // The status names where the kept problem went: the new number at the file's end, not next to
+    // the file's problem 3.
+    const std::wstring sWent = L"the kept problem 3 was added at the end of the file as the new problem " +
+                               std::to_wstring(p->m_nId) + L"; the file's problem 3 stays as it was.";
+    QVERIFY2(m_pWindow->Model().StatusText().find(sWent) != std::wstring::npos,
+             platform::WideToUtf8(m_pWindow->Model().StatusText()).c_str());
 
     m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
     QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);

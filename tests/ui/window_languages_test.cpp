@@ -45,6 +45,8 @@
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/model/about.h"
+#include "ui/model/start_settings.h"
+#include "ui/qt_platform.h"
 #include "ui/model/texts.h"
 #include "window_fixture.h"
 #include "window_work_helpers.h"
@@ -74,14 +76,22 @@ const std::set<QString>& EnglishWords() {
     static const std::set<QString> s_set = [] {
         std::set<QString> setEnglish, setOther;
         for (const TTextRow& row : TextTable()) {
-            for (const QString& w : WordsOf(QString::fromWCharArray(row.m_sEnglish.data(), qsizetype(row.m_sEnglish.size()))))
-                setEnglish.insert(w);
+            const QStringList vRowEnglish = WordsOf(QString::fromWCharArray(row.m_sEnglish.data(), qsizetype(row.m_sEnglish.size())));
+            for (const QString& w : vRowEnglish) setEnglish.insert(w);
+            // A word the translation shares with its own English text is no evidence of Polish or
+            // Ukrainian: "Tak (quick mode)" made "quick" and "mode" read as Polish words.
             for (const std::wstring_view s : {row.m_sPolish, row.m_sUkrainian})
-                for (const QString& w : WordsOf(QString::fromWCharArray(s.data(), qsizetype(s.size())))) setOther.insert(w);
+                for (const QString& w : WordsOf(QString::fromWCharArray(s.data(), qsizetype(s.size()))))
+                    if (!vRowEnglish.contains(w)) setOther.insert(w);
         }
-        // Short words Polish writes alike, though no text of the table may hold them yet.
+        // Short words Polish writes alike, though no text of the table may hold them yet; the
+        // words Polish spells as English does; names and abbreviations of every language.
         for (const char* sz : {"do", "to", "na", "no", "by", "on", "we", "same", "od", "po", "go", "co", "za", "ma", "je",
-                               "ja", "ta", "te", "tu", "mu", "ze", "ile", "as", "ten", "tam", "pan"})
+                               "ja", "ta", "te", "tu", "mu", "ze", "ile", "as", "ten", "tam", "pan", "problem", "program",
+                               "test", "start", "menu", "tag", "log", "format", "stop", "reset", "mb", "gb", "fen", "id",
+                               "ctrl", "shift", "ok", "ram", "max", "min", "pdb", "yacpdb", "nalimov", "syzygy", "lichess",
+                               "linux", "rev", "mtl", "lfqm", "ffm", "ini", "cp", "sh", "precalc", "lz", "lzw", "polski",
+                               "english"})
             setOther.insert(QString::fromLatin1(sz));
         std::set<QString> set;
         for (const QString& w : setEnglish)
@@ -119,10 +129,40 @@ const QStringList& SystemErrorTexts() {
 
 // The English words of s, after what is no word of the window's is taken out: a file's or a
 // folder's name, the system's error text.
-QStringList EnglishLeftIn(QString s, const QStringList& vNotWindows) {
+// The names every language writes in Latin letters.
+const std::set<QString>& LatinNames() {
+    static const std::set<QString> s_set = [] {
+        std::set<QString> set;
+        for (const char* sz : {"fen", "id", "ctrl", "shift", "ok", "ram", "max", "min", "pdb", "yacpdb", "syzygy",
+                               "wdl", "lichess", "linux", "rev", "mtl", "lfqm", "ffm", "ini", "cp", "sh", "precalc", "lz",
+                               "lzw", "esc", "tab"})
+            set.insert(QString::fromLatin1(sz));
+        return set;
+    }();
+    return s_set;
+}
+
+// bLatinIsForeign: the text's language is written in other letters (Ukrainian), so any word in
+// Latin letters but a name is left behind ("MB" beside a size).
+QStringList EnglishLeftIn(QString s, const QStringList& vNotWindows, bool bLatinIsForeign = false) {
     for (const QString& sOut : vNotWindows)
         if (!sOut.isEmpty()) s.replace(sOut, QStringLiteral(" "));
     for (const QString& sSystem : SystemErrorTexts()) s.replace(sSystem, QStringLiteral(" "));
+    // A menu's letter mark; the names of keys, options and heuristics ("SchedulerLevels",
+    // "SH_SEASNAKE", "FindForcedMate") and a file type's name before its pattern ("TMPREG
+    // (*.tmpReg)"), which stand alike in every language.
+    static const QRegularExpression kAddress(QStringLiteral("https?://\\S+"));
+    s.replace(kAddress, QStringLiteral(" "));
+    static const QRegularExpression kEntity(QStringLiteral("&[a-z]+;"));
+    s.replace(kEntity, QStringLiteral(" "));
+    s.remove(QLatin1Char('&'));
+    // A material's letters ("QBBPP", "Qq"), a move or a square ("Rc1-c8x", "Ka8"), the program's
+    // name, an address, and the build's date in the About text (its month as the build wrote it).
+    static const QRegularExpression kChess(QStringLiteral("\\b[KQRBNP][KQRBNPkqrbnp]*\\b|\\b[KQRBN]?[a-h][1-8]\\S*|"
+                                                          "\\S+@\\S+|\\bTarnwick\\b|\\b[A-Z][a-z]{2} +[0-9]{1,2} [0-9]{4}\\b"));
+    s.replace(kChess, QStringLiteral(" "));
+    static const QRegularExpression kNames(QStringLiteral("\\S*(_|::)\\S*|\\b[A-Za-z][a-z]+[A-Z][A-Za-z]*\\b|\\b[A-Z]{2,}(?= \\(\\*\\.)"));
+    s.replace(kNames, QStringLiteral(" "));
     static const QRegularExpression kTag(QStringLiteral("<[^>]*>"));
     s.replace(kTag, QStringLiteral(" "));
     static const QRegularExpression kPath(QStringLiteral("\\S*[/\\\\]\\S*"));
@@ -131,7 +171,7 @@ QStringList EnglishLeftIn(QString s, const QStringList& vNotWindows) {
     s.replace(kFileName, QStringLiteral(" "));
     QStringList v;
     for (const QString& w : WordsOf(s))
-        if (EnglishWords().count(w) && !v.contains(w)) v << w;
+        if ((EnglishWords().count(w) || (bLatinIsForeign && !LatinNames().count(w))) && !v.contains(w)) v << w;
     return v;
 }
 
@@ -276,6 +316,8 @@ private slots:
     void TheRunsBoxesSpeakTheLanguage();
     void AWriteFailureAtStartIsSaidInTheLanguage_data() { Languages(); }
     void AWriteFailureAtStartIsSaidInTheLanguage();
+    void TheStartsWarningsNameTheirLineAndValue_data() { Languages(); }
+    void TheStartsWarningsNameTheirLineAndValue();
 
 private:
     static void Languages() {
@@ -320,12 +362,16 @@ private:
     // walk must have seen (a walk that saw nothing proves nothing).
     void VerifyNoEnglish(const QList<TShownText>& v, qsizetype nMin) {
         QStringList vFound;
-        const QStringList vNotWindows{QString::fromStdString(Dir().string())};
+        // The language menu's title and its items name the languages in their own words.
+        QStringList vNotWindows{QString::fromStdString(Dir().string())};
+        for (const TText e : {TText::MenuLanguage, TText::LanguagePolish, TText::LanguageEnglish, TText::LanguageUkrainian})
+            vNotWindows << QString::fromStdWString(Text(e)).remove(QLatin1Char('&'));
+        const bool bUkrainian = GetLanguageIndex() == kLanguageUkrainian;
         for (const TShownText& t : v) {
             if (qEnvironmentVariableIsSet("TARNWICK_DUMP_TEXTS") && !t.m_sWhere.startsWith(QLatin1Char('Q')) &&
                 !t.m_sWhere.startsWith(QStringLiteral("tarnwick")))
                 qInfo().noquote() << t.m_sWhere << "|" << QString(t.m_sText).replace(QLatin1Char('\n'), QStringLiteral(" / "));
-            if (const QStringList vWords = EnglishLeftIn(t.m_sText, vNotWindows); !vWords.isEmpty())
+            if (const QStringList vWords = EnglishLeftIn(t.m_sText, vNotWindows, bUkrainian); !vWords.isEmpty())
                 vFound << t.m_sWhere + QStringLiteral(": [") + vWords.join(QLatin1Char(',')) + QStringLiteral("] ") + t.m_sText;
         }
         // Each one said whole (a failure's own message is cut short).
@@ -377,6 +423,10 @@ void TWindowLanguagesTest::TheMenusAndTheDialogsSpeakTheLanguage() {
         QTest::qWait(150);
     }
     v.push_back({QStringLiteral("About"), QString::fromStdWString(BuildAboutText(language))});
+    // The program's line in the problemists' own words.
+    if (language == kLanguagePolish)
+        QVERIFY(QString::fromStdWString(BuildAboutText(language))
+                    .contains(QString::fromUtf8("Program do rozwiązywania ortodoksyjnych zadań szachowych (mat białymi w n ruchach)")));
     v.push_back({QStringLiteral("About"), QString::fromStdWString(Text(TText::AboutImageBy, language))});
     VerifyNoEnglish(v, nMenus + 60);
 }
@@ -548,6 +598,44 @@ void TWindowLanguagesTest::AWriteFailureAtStartIsSaidInTheLanguage() {
     QString sOwn = sStatus;
     sOwn.remove(QRegularExpression(QStringLiteral("\\([^()]*\\)")));
     VerifyNoEnglish({{QStringLiteral("status"), sOwn}}, 1);
+}
+
+// An options file that asks for recompression beyond what the unpacking allows and for the full
+// moves log: the start's two warnings, in the window's own boxes, name the file's line and the
+// value that holds, in the language the file names (they were English in Ukrainian, and said
+// neither).
+void TWindowLanguagesTest::TheStartsWarningsNameTheirLineAndValue() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    const TOptions before = Options();
+    const fs::path ini = Dir() / "start-warnings.ini";
+    std::ofstream(ini) << "[chess]\nLanguageId=" << language
+                       << "\nUseDataPackedForRandomAccess=1\nAskForGlobalRegisterRecompression=2\nLogMoves=1\n";
+    SetOptionsFilePath(ini);
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    SetOptionsFilePath(Dir() / "options.ini");
+    Options() = before;
+    PublishOptionsToRegisters();
+    QList<TShownText> v;
+    platform::SetPrompt(std::make_shared<TQtPrompt>(m_pWindow.get()));
+    Walked([&] { ShowHeldNotices(vHeld); }, v);
+    platform::SetPrompt(nullptr);
+    SetLanguageIndex(language);
+    QStringList vTexts;
+    for (const TShownText& t : v)
+        if (t.m_sWhere.startsWith(QStringLiteral("QMessageBox")) && t.m_sText.startsWith(QStringLiteral("start-warnings.ini")))
+            vTexts << t.m_sText;
+    QCOMPARE(vTexts.size(), 2);
+    const QString sLine = language == kLanguagePolish ? QStringLiteral("wiersz") : QStringLiteral("рядок");
+    QVERIFY2(vTexts[0].startsWith(QStringLiteral("start-warnings.ini, %1 4: ").arg(sLine)), qPrintable(vTexts[0]));
+    QVERIFY2(vTexts[0].contains(QStringLiteral("AskForGlobalRegisterRecompression (2)")) &&
+                 vTexts[0].contains(QStringLiteral("UseDataPackedForRandomAccess (1)")) && vTexts[0].endsWith(QStringLiteral(" 1.")),
+             qPrintable(vTexts[0]));
+    QVERIFY2(vTexts[1].startsWith(QStringLiteral("start-warnings.ini, %1 5: ").arg(sLine)) &&
+                 vTexts[1].contains(QStringLiteral("(LogMoves=1)")),
+             qPrintable(vTexts[1]));
+    VerifyNoEnglish(v, 2);
 }
 
 QTEST_MAIN(TWindowLanguagesTest)

@@ -169,7 +169,7 @@ void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
         QCOMPARE(m_pWindow->Action(kCmdPolish)->text(), QStringLiteral("&Polski"));
         QCOMPARE(m_pWindow->Action(kCmdEnglish)->text(), QStringLiteral("&English"));
         QCOMPARE(m_pWindow->Action(kCmdUkrainian)->text(), QStringLiteral("Українськ&а"));
-        QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Mова"));
+        QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Мова"));
         QVERIFY(m_pWindow->Action(nLanguageCommand)->isChecked());
         // The keys are written as the program's texts write them, in every language (Qt's Polish
         // names made "Ctrl+Katalog domowy" of Ctrl+Home, cut in a narrow menu).
@@ -372,7 +372,7 @@ void TWindowMenusTest::TheAffinityItemsFollowTheProcess() {
     for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
         if (QAction* p = m_pWindow->Action(nId)) {
             ++nItems;
-            QCOMPARE(p->text(), QStringLiteral("Procesor %1").arg(nId - kCmdAffinityFirst));
+            QCOMPARE(p->text(), QStringLiteral("Processor %1").arg(nId - kCmdAffinityFirst));
             QCOMPARE(p->isChecked(), ((nBefore >> (nId - kCmdAffinityFirst)) & 1) != 0);
         }
     QVERIFY(nItems >= 1);

@@ -576,16 +576,19 @@ void TWindowTest::SavingAfterASolveKeepsTheProblem() {
     QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Ka6-b6"));
 }
 
-// The README runs the window from the clone's root, where the samples are data/sample_problems.cp.
-// Where no samples are found the open fails and the open file stays.
+// The README runs the window from the clone's root, where the samples are data/sample_problems.cp:
+// the window opens the user's copy of them. Where no samples are found (and the user has no copy)
+// the open fails and the open file stays.
 void TWindowTest::SampleProblemsFromTheClonesRootAndAFailedOpenKeepsTheFile() {
     MainWindowState& state = WindowState();
     const std::wstring sWorkBefore = state.m_sWorkingDirectory;
     state.m_sWorkingDirectory = QStringLiteral(TARNWICK_SOURCE_DIR).toStdWString();
+    m_pWindow->Model().SetUserDataFolder(std::filesystem::path(m_dir.filePath(QStringLiteral("user-data")).toStdString()));
     QVERIFY(m_pWindow->Action(kCmdOpenSample));
     m_pWindow->Action(kCmdOpenSample)->trigger();
-    QVERIFY2(OpenCollection().Path().ends_with(L"data/sample_problems.cp"), platform::WideToUtf8(OpenCollection().Path()).c_str());
+    QVERIFY2(OpenCollection().Path().ends_with(L"user-data/sample_problems.cp"), platform::WideToUtf8(OpenCollection().Path()).c_str());
     QVERIFY(OpenCollection().Problems().size() >= 12);
+    m_pWindow->Model().SetUserDataFolder(std::filesystem::path(m_dir.filePath(QStringLiteral("user-data-2")).toStdString()));
 
     // A folder without samples, and a program without a copy beside it.
     m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("sample.cp")));
@@ -1166,7 +1169,7 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QVERIFY(pMainMenu);
     QAction* pAnimate = nullptr;
     for (QAction* pAction : pMainMenu->actions())
-        if (pAction->text() == QStringLiteral("Animate main variant (move by move)")) pAnimate = pAction;
+        if (pAction->text() == QStringLiteral("&Animate main variant (move by move)")) pAnimate = pAction;
     QVERIFY(pAnimate && pAnimate->isEnabled());
     pAnimate->trigger();
     pMainMenu->close();
@@ -1182,7 +1185,7 @@ void TWindowTest::MoveListMenusOfVariantsCommentsAndTheMainVariant() {
     QVERIFY(pMainMenu);
     QAction* pRename = nullptr;
     for (QAction* pAction : pMainMenu->actions())
-        if (pAction->text() == QStringLiteral("Rename this variant...")) pRename = pAction;
+        if (pAction->text() == QStringLiteral("R&ename this variant...")) pRename = pAction;
     QVERIFY(pRename);
     QCOMPARE(pRename->isEnabled(), model.VariantToRename() != nullptr);
     pMainMenu->close();

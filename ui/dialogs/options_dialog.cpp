@@ -189,7 +189,7 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
                   f.m_nUsePredefined > 1 ? 2 : f.m_nUsePredefined,
                   {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark}, this));
     AddRow(l.m_sAutoSave, Row({new QLabel(Q(l.m_sAutoSaveEvery)), m_pAutoSaveMinutes, new QLabel(Q(l.m_sAutoSaveSize)),
-                               m_pAutoSaveMB, new QLabel(QStringLiteral("MB"))}));
+                               m_pAutoSaveMB, new QLabel(Q(Text(TText::MegabytesUnit)))}));
     // The labels take what the widest row of controls leaves of the screen (at most three
     // fifths of it); a longer label wraps.
     const int nScreen = FittingDialogSize(parentWidget()).width();

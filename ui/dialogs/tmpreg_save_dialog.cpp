@@ -23,7 +23,7 @@ TTmpRegSaveDialog::TTmpRegSaveDialog(QWidget* pParent) : QDialog(pParent) {
     m_pCompress->setChecked(true);
     auto* pRow = new QHBoxLayout;
     pRow->addWidget(m_pSize);
-    pRow->addWidget(new QLabel(QStringLiteral("MB")));
+    pRow->addWidget(new QLabel(QString::fromStdWString(Text(TText::MegabytesUnit))));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -275,10 +275,10 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
     const std::uint32_t nMiB = std::uint32_t(nBytes >> 20);
     wchar_t sz[32];
     if (nMiB >= 1000)
-        std::swprintf(sz, 32, L"%0.1f GB", double(nMiB) / 1024.0);
+        std::swprintf(sz, 32, L"%0.1f ", double(nMiB) / 1024.0);
     else
-        std::swprintf(sz, 32, L"%d MB", int(nMiB));
-    return sz;
+        std::swprintf(sz, 32, L"%d ", int(nMiB));
+    return sz + Text(nMiB >= 1000 ? TText::GigabytesUnit : TText::MegabytesUnit);
 }
 
 std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes, int nLanguage) {

@@ -504,7 +504,14 @@ TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, 
         if (s.size() > 1)
             jump.m_sText += Text(TText::FindStepHint, nL);
     } else if (!target) {
-        jump.m_sText = Text(TText::FindNothingFound, nL);
+        // Past the last (or before the first) of the problems found: there is no further match,
+        // which is not the same as none at all.
+        if (s.empty() || eStep == TFindStep::First)
+            jump.m_sText = Text(TText::FindNothingFound, nL);
+        else if (eStep == TFindStep::Next)
+            jump.m_sText = TextWith(TText::FindNoNextMatch, nL, {sN, std::to_wstring(*s.rbegin())});
+        else
+            jump.m_sText = TextWith(TText::FindNoPreviousMatch, nL, {sN, std::to_wstring(*s.begin())});
         if (!f.m_vCriteria.empty()) {
             jump.m_sText += L"\n\n";
             for (const std::wstring& line : f.m_vCriteria) jump.m_sText += line + L"\n";

@@ -32,6 +32,8 @@ std::optional<TTableCheckMemory> AskTableCheckMemory(std::uint8_t nUseDataPacked
     TTableCheckMemory m{nUseDataPacked, bForceDisk};
     if (bAutomatic) return TTableCheckMemory{};
     const auto Ask = [](TText eQuestion) {
+        // The box's Cancel goes on with the setting off: Escape gives the check up instead.
+        const platform::TEscapeAnswer escape(platform::TPromptAnswer::No);
         return platform::AskUser(Text(eQuestion), Text(TText::Question),
                                  platform::TPromptButtons::YesNoCancel, platform::TPromptIcon::Question);
     };

@@ -91,6 +91,8 @@ std::wstring FailureText() { return Text(TText::TableJobFailure); }
 // the setting off for the run alone.
 enum class TSettingAnswer { Keep, Off, Cancel };
 TSettingAnswer AskAboutSetting(TText eQuestion) {
+    // The box's Cancel goes on with the setting off: Escape gives the generation up instead.
+    const platform::TEscapeAnswer escape(TPromptAnswer::No);
     const TPromptAnswer e = platform::AskUser(Text(eQuestion), Text(TText::Question),
                                               TPromptButtons::YesNoCancel, TPromptIcon::Question);
     return e == TPromptAnswer::No ? TSettingAnswer::Cancel : e == TPromptAnswer::Cancel ? TSettingAnswer::Off

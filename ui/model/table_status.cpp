@@ -18,7 +18,7 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
     std::uint64_t nBytes = 0;
     for (const auto& r : vLoaded) nBytes += r.m_nBytes;
     std::wstring s = Text(TText::RegisterSizeInMemory, nLanguage) +
-                     std::to_wstring(nBytes >> 20) + L" MB";
+                     std::to_wstring(nBytes >> 20) + L" " + Text(TText::MegabytesUnit, nLanguage);
     if (nLoading != 0)
         s += Text(TText::RegisterLoadingHead, nLanguage) + std::to_wstring(nLoading) +
              Text(TText::RegisterLoadingTail, nLanguage);
@@ -33,7 +33,7 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
             else sUnavailable += sType + L" ";
             continue;
         }
-        s += sType + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" MB";
+        s += sType + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" " + Text(TText::MegabytesUnit, nLanguage);
         if (r.m_nHolders != 0)
             s += TextWith(TText::TableInUse, nLanguage, {std::to_wstring(r.m_nHolders)});
         else

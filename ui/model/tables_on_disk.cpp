@@ -82,7 +82,7 @@ std::wstring MissingListText(int nMen, bool bWithPawns, const std::vector<std::s
             (bWithPawns ? L"z pionkami" : L"bez pionków") + L":\n";
         break;
     case 2:
-        s = L"Список відсутніх попередньо розрахованих даних для посад с " + sMen + L" шахових фігур(и) " +
+        s = L"Список відсутніх попередньо розрахованих даних для позицій із " + sMen + L" фігур(и) " +
             (bWithPawns ? L"з пішаками" : L"без пішаків") + L":\n";
         break;
     default:
@@ -96,7 +96,7 @@ std::wstring MissingListText(int nMen, bool bWithPawns, const std::vector<std::s
         case 0: s += L"\n\nCzy szukać brakujących danych prekalkulowanych dla większej ilości bierek?"; break;
         case 2:
             s += L"\n\nЧи потрібно програмі шукати відсутні попередньо розраховані дані для позицій з більшою "
-                 L"кількістю частин?";
+                 L"кількістю фігур?";
             break;
         default: s += L"\n\nShould program look for missing precalculated data for positions with more pieces?"; break;
         }

@@ -20,7 +20,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MenuProblem, L"P&roblem", L"P&roblem", L"Про&блема"},
     {MenuView, L"&Widok", L"&View", L"&Вигляд"},
     {MenuOptions, L"Op&cje", L"O&ptions", L"О&пції"},
-    {MenuLanguage, L"&Language/Język/Mова", L"&Language/Język/Mова", L"&Language/Język/Mова"},
+    {MenuLanguage, L"&Language/Język/Мова", L"&Language/Język/Мова", L"&Language/Język/Мова"},
     {KindMate, L"Dwu-, trzy-/wielochodówka", L"Two-,Three-/Moremover", L"Дво-, три-/багатоходівка"},
     {KindSelfmate, L"Samomat", L"Selfmate", L"Обернений мат"},
     {KindHelpmate, L"Pomocniczy mat", L"Helpmate", L"Кооперативний мат"},
@@ -32,8 +32,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {PriorityLow, L"N&iski", L"&Low", L"&Низький"},
     {FileOpenDefault, L"&Otwórz domyślny plik (myChessProblems.cp)", L"&Open defaulf file (myChessProblems.cp)",
      L"Відкрити &типовий файл (myChessProblems.cp)"},
-    {ClearTmpRegMenu, L"Wyczyść rejestr tymczasowy bieżącego problemu", L"Clear temporary register of current problem",
-     L"Очистити тимчасовий реєстр поточної проблеми"},
+    {ClearTmpRegMenu, L"Wy&czyść rejestr tymczasowy bieżącego problemu", L"&Clear temporary register of current problem",
+     L"&Очистити тимчасовий реєстр поточної проблеми"},
     {ClearTmpRegPending, L"Trwa analiza. Czy na pewno usunąć dane tymczasowe z pamięci?",
      L"Analysis pending. Are you sure you want to delete temporary data from memory?",
      L"Триває аналіз. Ви впевнені, що хочете видалити тимчасові дані з пам'яті?"},
@@ -332,7 +332,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptTempRatio, L"Niepoprawna informacja w polu z ilością pamięci dla rejestru tymczasowego.",
      L"Improper value in field with memory ratio for temporary data.",
      L"Невірне значення в полі з коефіцієнтом пам'яті для тимчасових даних."},
-    {OptSchedulerLevels, L"Niepoprawna wartość ilości poziomów schedulera (min=0, max=",
+    {OptSchedulerLevels, L"Niepoprawna wartość ilości poziomów planisty (min=0, max=",
      L"Invalid number of scheduler levels (min=0, max=", L"Недійсне значення для кількості рівнів планувальника (min=0, max ="},
     {OptOnlineLevels, L"Niepoprawna wartość ilości poziomów analizy pobierania rozwiązań z ",
      L"Invalid number of levels of analysis with solutions dowanloaded from ",
@@ -340,22 +340,22 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptLevelsAdjusted, L"Niepoprawna wartość opcji poziomów wielowątkowości: wartość obcięta/poprawiona",
      L"Improper value in multithreading levels option: value truncated/adjusted",
      L"Неправильне значення параметра рівнів багатопотоковості: значення обрізано/виправлено"},
-    {OptTooManyThreads, L"Zbyt duża ilość wątków i/lub poziomów multithreadingu.",
+    {OptTooManyThreads, L"Zbyt duża ilość wątków i/lub poziomów wielowątkowości.",
      L"Too many threads and/or multithreading levels.", L"Забагато потоків і/або рівнів багатопоточності."},
     {OptManualControlNote,
      L"Ręczne sterowanie silnikiem (dostępne z menu kontekstowego w pasku postępu) powinno być używane bardzo "
      L"ostrożnie, w przeciwnym razie może skutkować opuszczeniem rozwiązań lub uzyskaniem rozwiązań omyłkowych.",
      L"Note that manual engine control (reachable from context menu in progress info area) should be used very "
      L"carefully, otherwise can result in skipping solutions or false positives.",
-     L"Ручне керування двигуном (доступне з контекстного меню в області прогресу) слід використовувати дуже "
+     L"Ручне керування рушієм (доступне з контекстного меню в області прогресу) слід використовувати дуже "
      L"обережно, інакше можна пропустити розв'язки або отримати хибні."},
     {OptAutoSave, L"Nieprawidłowe wartości dla opcji autozapisu danych", L"Invalid settings for auto save",
      L"Недійсні налаштування для автоматичного збереження"},
     {OptLogWithScheduler,
-     L"Włączone jest pełne logowanie analizy. Zalecane jest wyłączenie schedulera dla czytelności/linearności zapisów w logu.",
+     L"Włączone jest pełne logowanie analizy. Zalecane jest wyłączenie planisty dla czytelności/linearności zapisów w logu.",
      L"Full analysis logging is on. It is highly recommended to switch off scheduler for readability/linearity of log records.",
      L"Увімкнено повний журнал аналізу. Рекомендується вимкнути планувальник для читабельності/лінійності записів журналу."},
-    {OptCustomSchedulerOff, L"Uwaga: Ponieważ SchedulerLevels=0, Custom scheduler nie będzie aktywny",
+    {OptCustomSchedulerOff, L"Uwaga: ponieważ SchedulerLevels=0, własny planista nie będzie aktywny",
      L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
      L"Примітка: Оскільки SchedulerLevels=0, індивідуальний планувальник не буде активним"},
     {OptThreadsNotSaved,
@@ -376,10 +376,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
     {AnalysisSettingsCaption, L"Główne ustawienia bieżącej analizy", L"Main settings of current analysis",
      L"Основні налаштування поточного аналізу"},
-    {LoadTmpReg, L"Wczytaj dane tymczasowe z pliku...", L"Load temporary data from file...",
-     L"Завантажити тимчасові дані з файлу..."},
-    {SaveTmpReg, L"Zapisz dane tymczasowe do pliku...", L"Save temporary data to file...",
-     L"Зберегти тимчасові дані у файл..."},
+    {LoadTmpReg, L"Wczytaj dan&e tymczasowe z pliku...", L"&Load temporary data from file...",
+     L"З&авантажити тимчасові дані з файлу..."},
+    {SaveTmpReg, L"Zapisz dane &tymczasowe do pliku...", L"Save temporary &data to file...",
+     L"Зберегти тимчасові дані у &файл..."},
     {AnalysisIsPending, L"Trwa analiza.", L"Analysis is pending.", L"Триває аналіз."},
     {SaveTmpRegPending, L"Trwa analiza. Zatrzymaj ją lub wstrzymaj przed zapisem danych tymczasowych",
      L"Analysis pending. Stop it or pause it before trying to save temporary data",
@@ -390,11 +390,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {InvalidValue, L"Niepoprawna wartość", L"Invalid value", L"Недійсне значення"},
     {ExpectedMaxFileSize, L"Maksymalny rozmiar pliku:", L"Excpected max.file size:", L"Макс.розмір файлу:"},
     {CompressData, L"Kompresja danych", L"Compress data", L"Стиснення даних"},
-    {SolveBruteForce, L"Rozwiąż metodą brute force (gdy nie oczekuje się rozwiązania)", L"Solve in brute force (when expected no solution)",
-     L"Розв'язати методом brute force (коли розв'язок не очікується)"},
-    {SolveHybridBruteForce, L"Rozwiąż hybrydowo brute force (gdy oczekuje się 1 rozwiązania)",
-     L"Solve in hybrid brute force (when 1 solution expected)", L"Розв'язати гібридним brute force (коли очікується 1 розв'язок)"},
-    // These two questions exist in English only.
+    {SolveBruteForce, L"Rozwiąż metodą siłową (gdy nie oczekuje się rozwiązania)", L"Solve in brute force (when expected no solution)",
+     L"Розв'язати методом грубої сили (коли розв'язок не очікується)"},
+    {SolveHybridBruteForce, L"Rozwiąż hybrydowo, z przebiegiem siłowym (gdy oczekuje się 1 rozwiązania)",
+     L"Solve in hybrid brute force (when 1 solution expected)", L"Розв'язати гібридно, з проходом грубою силою (коли очікується 1 розв'язок)"},
+    // These two questions were English in every language once; each language has its own form now.
     {BruteForceQuestion,
      L"Rozwiązywanie siłowe to przebieg bez żadnych heurystyk, z wieloma ustawieniami zmienionymi dla szukania "
      L"zoptymalizowanego pod wykluczenie istnienia jakiegokolwiek rozwiązania.\n\nCzy chcesz kontynuować?",
@@ -404,18 +404,18 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HybridBruteForceQuestion,
      L"Hybrydowe rozwiązywanie siłowe składa się z dwóch faz:\n* zwykłego przebiegu z heurystykami, który znajduje jedno "
      L"rozwiązanie\n* przebiegu siłowego, który sprawdza, że innych rozwiązań nie ma.\n\nW drugiej fazie (przebiegu "
-     L"siłowym) wiele ustawień jest zmienionych (liczba wątków, scheduler, MTL, tryb bezpieczny, głębokość LFQM).\n\n"
+     L"siłowym) wiele ustawień jest zmienionych (liczba wątków, planista, MTL, tryb bezpieczny, głębokość LFQM).\n\n"
      L"* Wybierz 'Tak', aby w pierwszej fazie użyć zwykłych heurystyk\n* Wybierz 'Nie', aby pokazać okno wyboru "
      L"heurystyk (dla pierwszej fazy hybrydowego rozwiązywania siłowego)",
      L"Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first stage of hybrid brute force)",
      L"Гібридне розв'язування грубою силою складається з двох фаз:\n* звичайного проходу з евристикою, який знаходить "
      L"один розв'язок\n* проходу грубою силою, який перевіряє, що інших розв'язків немає.\n\nУ другій фазі (проході "
-     L"грубою силою) багато налаштувань змінено (кількість потоків, scheduler, MTL, безпечний режим, глибина LFQM).\n\n"
+     L"грубою силою) багато налаштувань змінено (кількість потоків, планувальник, MTL, безпечний режим, глибина LFQM).\n\n"
      L"* Виберіть 'Так', щоб у першій фазі використати звичайну евристику\n* Виберіть 'Ні', щоб показати вікно вибору "
      L"евристики (для першої фази гібридного розв'язування грубою силою)"},
     {VerifyTableMenu, L"Sprawdź poprawność wygenerowanych danych prekalkulowanych (Nalimov) dla tego typu pozycji",
      L"Verify correctness of generated precalculated data (Nalimov) for this position type",
-     L"Перевірити згенеровані попередньо розраховані дані (Nalimov) для цього типу позиції"},
+     L"Перевірити згенеровані попередньо розраховані дані (Налімов) для цього типу позиції"},
     {VerifyPartialTableMenu, L"Sprawdź poprawność częściowo wygenerowanych danych prekalkulowanych dla tego typu pozycji",
      L"Verify correctness of partially generated precalculated data for this position type",
      L"Перевірити частково згенеровані попередньо розраховані дані для цього типу позиції"},
@@ -427,7 +427,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Перевірити файли попередньо розрахованих даних на диску - з поточного типу позиції"},
     {GenerateTablesMenu, L"&Prekalkuluj dane (Nalimov) dla tego typu pozycji",
      L"&Precalculate data (Nalimov tablebases) for this position type",
-     L"Попередньо ро&зрахувати дані (Nalimov) для цього типу позиції"},
+     L"Попередньо ро&зрахувати дані (Налімов) для цього типу позиції"},
     {NoTablesOfType, L"Brak informacji o pozycjach tego typu", L"No information about positions of this type",
      L"Інформації про цей вид позиції немає"},
     {TablesMenRefused, L"Obsługiwane są tylko pozycje z liczbą bierek od 3 do 6 (oraz pozycje zgodne z SH_SINGLEQUEENMATE)",
@@ -436,7 +436,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {TablesPromotionPawnsRefused, L"Obsługiwane są tylko pozycje z co najwyżej jednym pionem na polu promocji",
      L"Only positions with maximum one pawn on promotion square are supported",
      L"Підтримуються лише позиції з не більше ніж одним пішаком на полі перетворення"},
-    // English in every language.
+    // Once English in every language; each language has its own form now.
     {RepairQuestion,
      L"Czy program ma próbować naprawiać dane w razie wykrycia błędu?\n\nUwaga: wybierz ANULUJ, aby zapytać później",
      L"Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later",
@@ -514,23 +514,23 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MainVariantMarkTip, L"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
      L"Mark as main variant (right click: display context menu)",
      L"Позначити як основний варіант (права кнопка: контекстне меню)"},
-    {SaveAsMainVariantMenu, L"Zapisz jako wariant główny", L"Save as main variant",
-     L"Зберегти як основний варіант"},
-    {ShowMainVariantMenu, L"Pokaż wariant główny", L"Show main variant", L"Показати основний варіант"},
-    {SaveVariantAsMenu, L"Zapisz wariant jako...", L"Save variant as...", L"Зберегти варіант як..."},
-    {ShowVariantMenu, L"Pokaż wariant...", L"Show variant...", L"Показати варіант..."},
-    {RemoveVariantMenu, L"Usuń wariant...", L"Remove variant...", L"Видалити варіант..."},
-    {RenameVariantMenu, L"Zmień nazwę tego wariantu...", L"Rename this variant...", L"Перейменувати цей варіант..."},
-    {AnimateMainVariantMenu, L"Animuj wariant główny (ruch po ruchu)", L"Animate main variant (move by move)",
-     L"Анімувати основний варіант (хід за ходом)"},
-    {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},
-    {StopAnimatingVariantMenu, L"Zatrzymaj animację wariantu", L"Stop animating variant", L"Зупинити анімацію варіанта"},
+    {SaveAsMainVariantMenu, L"&Zapisz jako wariant główny", L"&Save as main variant",
+     L"&Зберегти як основний варіант"},
+    {ShowMainVariantMenu, L"&Pokaż wariant główny", L"Show &main variant", L"&Показати основний варіант"},
+    {SaveVariantAsMenu, L"Zapisz &wariant jako...", L"Save &variant as...", L"Зберегти &варіант як..."},
+    {ShowVariantMenu, L"P&okaż wariant...", L"S&how variant...", L"П&оказати варіант..."},
+    {RemoveVariantMenu, L"&Usuń wariant...", L"&Remove variant...", L"Вида&лити варіант..."},
+    {RenameVariantMenu, L"Z&mień nazwę tego wariantu...", L"R&ename this variant...", L"П&ерейменувати цей варіант..."},
+    {AnimateMainVariantMenu, L"&Animuj wariant główny (ruch po ruchu)", L"&Animate main variant (move by move)",
+     L"&Анімувати основний варіант (хід за ходом)"},
+    {AnimateVariantMenu, L"A&nimuj wariant...", L"A&nimate variant...", L"А&німувати варіант..."},
+    {StopAnimatingVariantMenu, L"Za&trzymaj animację wariantu", L"S&top animating variant", L"З&упинити анімацію варіанта"},
     // The same commands in the menu bar's Variant menu.
-    {SaveMovesAsMainVariantMenu, L"Zapisz ruchy jako wariant główny", L"Save moves as main variant",
-     L"Зберегти ходи як основний варіант"},
-    {SaveMovesAsVariantMenu, L"Zapisz ruchy jako wariant...", L"Save moves as variant...", L"Зберегти ходи як варіант..."},
-    {AnimateMainVariantBarMenu, L"Animuj wariant główny", L"Animate main variant", L"Анімувати основний варіант"},
-    {StopVariantAnimationMenu, L"Zatrzymaj animację wariantu", L"Stop variant animation", L"Зупинити анімацію варіанта"},
+    {SaveMovesAsMainVariantMenu, L"&Zapisz ruchy jako wariant główny", L"&Save moves as main variant",
+     L"&Зберегти ходи як основний варіант"},
+    {SaveMovesAsVariantMenu, L"Zapisz ruchy jako &wariant...", L"Save moves as &variant...", L"Зберегти ходи як &варіант..."},
+    {AnimateMainVariantBarMenu, L"&Animuj wariant główny", L"&Animate main variant", L"&Анімувати основний варіант"},
+    {StopVariantAnimationMenu, L"Za&trzymaj animację wariantu", L"S&top variant animation", L"З&упинити анімацію варіанта"},
     {OnlyReplyNotDefence, L"Jedyna odpowiedź (nie jest obroną przed matem) : ",
      L"The only reply (not a defence against mate) : ", L"Єдина відповідь (не захист від мату) : "},
     {OnlyShortMateReplyNotDefence, L"Jedyna odpowiedź zapobiegająca szybkiemu matowi (nie jest obroną przed matem) : ",
@@ -548,7 +548,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L" while the equally long defences were ranked: none is named the best. The longest replies, not ranked: ",
      L" під час упорядкування однаково довгих захистів, жоден не названо найкращим. Найдовше тримаються (без порядку): "},
     {NoValidMoveFound, L"Nie znaleziono prawidłowego posunięcia", L"No valid move found", L"Не знайдено допустимого ходу"},
-    // The engine's own question, in English in every language.
+    // The engine's own question (once English in every language).
     {EngineWantsThreads, L"Silnik chce wymusić inną liczbę wątków (%d). Czy akceptujesz?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?",
      L"Рушій хоче примусово встановити іншу кількість потоків (%d). Ви погоджуєтеся?"},
@@ -563,11 +563,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {NavigationDuringRegression, L"W trakcie testu regresyjnego nie można przejść do innego problemu: najpierw zatrzymaj test.",
      L"Another problem cannot be shown during regression test: stop the test first.",
      L"Під час регресійного тесту не можна перейти до іншої проблеми: спершу зупиніть тест."},
-    {SaveTmpRegDefaultMenu, L"Zapisz rejestr tymczasowy bieżącego problemu", L"Save temporary register of current problem",
-     L"Зберегти тимчасовий реєстр поточної проблеми"},
-    {LoadTmpRegDefaultMenu, L"Wczytaj rejestr tymczasowy bieżącego problemu z domyślnego pliku",
-     L"Read temporary register of current problem from default file",
-     L"Прочитати тимчасовий реєстр поточної проблеми з типового файлу"},
+    {SaveTmpRegDefaultMenu, L"Zapisz &rejestr tymczasowy bieżącego problemu", L"Save &temporary register of current problem",
+     L"Зберегти тимчасовий &реєстр поточної проблеми"},
+    {LoadTmpRegDefaultMenu, L"&Wczytaj rejestr tymczasowy bieżącego problemu z domyślnego pliku",
+     L"Read temporary register of current problem from de&fault file",
+     L"Про&читати тимчасовий реєстр поточної проблеми з типового файлу"},
     {StipulationPlus10, L"Zwiększ ilość ruchów (#n) o 10\tPrawy klawisz na strzałce w górę",
      L"Increase stipulation (#n) by 10\tRight click arrow up", L"Збільшити кількість ходів (#n) на 10\tПравий клік на стрілці вгору"},
     {StipulationMinus10, L"Zmniejsz ilość ruchów (#n) o 10\tPrawy klawisz na strzałce w dół",
@@ -620,9 +620,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {StoredAnswerChecked, L", sprawdzona: ", L", checked: ", L", перевірена: "},
     {StoredAnswerNotSearched, L", bez szukania: ", L", not searched: ", L", без пошуку: "},
     {FromRegisterWord, L" (z rejestru)", L" (from register)", L" (з реєстру)"},
-    {NotSearchedBruteForce, L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
+    {NotSearchedBruteForce, L"Nie szukano: problemów do rozwiązania metodą siłową nie rozwiązuje się w teście regresyjnym",
      L"Not searched: brute-force problems are not solved in a regression run",
-     L"Не шукали: проблеми brute force не розв'язуються в регресійному тесті"},
+     L"Не шукали: проблеми для розв'язування грубою силою не розв'язуються в регресійному тесті"},
     {StoredDefenceNotSearched, L"Zapisana odpowiedź, bez szukania: ",
      L"Stored answer, not searched: ",
      L"Збережена відповідь, без пошуку: "},
@@ -763,34 +763,34 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"надзвичайно важкі для українського народу часи."},
     {AboutEngineValidated, L"Niezawodność silnika dodatkowo zweryfikowana przy pomocy",
      L"Engine robustness validated with",
-     L"Міцність двигуна підтверджена"},
+     L"Надійність рушія додатково перевірено за допомогою"},
     {AboutCaption, L"O programie", L"About", L"Про програму"},
     {SaveTmpRegCaption, L"Zapis rejestru tymczasowego do pliku",
      L"Save temporary register data to disk",
      L"Запис тимчасового реєстру у файл"},
     {HeuristicsSelectionCaption, L"Wybór heurystyk", L"Selection of heuristics", L"Вибір евристики "},
     {OptLabelCaption, L"Opcje", L"Options", L"Параметри"},
-    {OptLabelThreads, L"Ilość wątków ^ ilość poziomów multithreadingu",
+    {OptLabelThreads, L"Ilość wątków ^ ilość poziomów wielowątkowości",
      L"Num.of threads ^ num.of multithreading levels",
      L"Кількість потоків ^ кількість рівнів багатопоточності"},
     {OptLabelRepeated, L"Dodawaj powtórzone pozycje do rejestru tymczasowego",
      L"Add repeated positions to temporary data",
      L"Додайте повторювані позиції до тимчасових даних"},
-    {OptLabelQuickMode, L"Tak (quick mode)", L"Yes (quick mode)", L"Так (quick mode)"},
-    {OptLabelSafeMode, L"Nie (safe mode)", L"No (safe mode)", L"Ні (safe mode)"},
+    {OptLabelQuickMode, L"Tak (tryb szybki)", L"Yes (quick mode)", L"Так (швидко)"},
+    {OptLabelSafeMode, L"Nie (tryb bezpieczny)", L"No (safe mode)", L"Ні (безпечно)"},
     {OptLabelTempRatio, L"Max. % pamięci RAM jaką mogą zajmować dane tymczasowe problemu",
      L"Max. % of RAM that temporary data of a problem can occupy",
      L"Макс. % RAM, яку можуть зайняти тимчасові дані проблеми"},
-    {OptLabelScheduler, L"Ilość poziomów schedulera (default=6, wyłączony=0)",
+    {OptLabelScheduler, L"Ilość poziomów planisty (domyślnie 6, wyłączony=0)",
      L"Num.of scheduler levels (default=6, off=0)",
-     L"Кількість рівнів планувальника (default=6, off=0)"},
-    {OptLabelCustomScheduler, L"Własny scheduler", L"Custom scheduler", L"Індивідуальний"},
+     L"Кількість рівнів планувальника (типово 6, вимкнено=0)"},
+    {OptLabelCustomScheduler, L"Własny planista", L"Custom scheduler", L"Індивідуальний"},
     {OptLabelUseMainVariant, L"Użyj głównego wariantu jako wskazówek sortowania",
      L"Use main variant as sort indications for engine (can speed up solving)",
      L"Візьміть основний варіант як ознаки сортування"},
-    {OptLabelObserver, L"Ilość poziomów observera (default=0, wyłączony=0)",
+    {OptLabelObserver, L"Ilość poziomów obserwatora (domyślnie 0, wyłączony=0)",
      L"Num.of observer levels (default=0, off=0)",
-     L"Кількість рівнів спостерігача (default=0, off=0)"},
+     L"Кількість рівнів спостерігача (типово 0, вимкнено=0)"},
     {OptLabelPrecalcRatio, L"Max. % pamięci RAM jaką mogą zajmować dane prekalkulowane",
      L"Max. % of memory that precalculated/Nalimov data can occupy",
      L"Макс. % RAM, яку можуть займати попередньо обчислені/Налімов дані"},
@@ -803,9 +803,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptLabelShowMainVariant, L"Wyświetlaj główny wariant przy przejściu do problemu",
      L"Always display main variant when navigating to a problem",
      L"Завжди відображати основний варіант під час переходу до проблеми"},
-    {OptLabelMinimizeToTray, L"Minimalizuj program do notification area (sys.tray)",
+    {OptLabelMinimizeToTray, L"Minimalizuj program do obszaru powiadomień (zasobnik systemowy)",
      L"Minimize program to notification area (sys.tray)",
-     L"Згорнути програму в область сповіщень (sys.tray)"},
+     L"Згорнути програму в область сповіщень (системний лоток)"},
     {OptLabelLogMoves, L"Zapisuj pełny log analizy (niezalecane)",
      L"Write full log of analysis (unrecommended)",
      L"Написати повний журнал аналізу (не рекомендується)"},
@@ -814,7 +814,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Попереджати, якщо не перший екземпляр програми"},
     {OptLabelManualControl, L"Zezwalaj na ręczne sterowanie silnikiem",
      L"Enable manual engine control",
-     L"Увімкнути ручне керування двигуном"},
+     L"Увімкнути ручне керування рушієм"},
     {OptLabelUsePredefined, L"Użyj predefiniowanych wskazówek dla znanych problemów",
      L"Use predefined optimized settings for known compositions",
      L"Використовуйте попередньо визначені налаштування для відомих композицій"},
@@ -854,18 +854,18 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {FindLabelRelaxedHeuristics, L"uwzgl.rozluźnianie heurystyk:",
      L"Incl.relaxed heuristics:",
      L"Вкл.розслаблену евристику:"},
-    {FindLabelOnlySafeMode, L"Tylko z wymuszonym SafeMode",
+    {FindLabelOnlySafeMode, L"Tylko z wymuszonym trybem bezpiecznym",
      L"Only with forced SafeMode",
-     L"Тільки з примусовим SafeMode"},
+     L"Тільки з примусовим безпечним режимом"},
     {FindLabelReset, L"Reset", L"Reset", L"Скинути"},
-    {FindLabelStop, L"&Stop", L"&Stop", L"&Cтоп"},
+    {FindLabelStop, L"&Stop", L"&Stop", L"&Стоп"},
     {FindLabelIncludingPieces, L"w tym białych/czarnych:", L"including white/black pieces:", L"У тому числі білі/чорні:"},
     {FindLabelIncludingFigures, L"w tym białych/czarnych:", L"including white/black figures:", L"У тому числі білі/чорні:"},
     {FindLabelIncludingMajorFigures, L"w tym białych/czarnych:", L"incl.white/black major figures:", L"У тому числі білі/чорні:"},
     {FindLabelIncludingPawns, L"w tym białych/czarnych:", L"Including white/black pawns:", L"У тому числі білі/чорні:"},
-    {OptLabelOnlineLevels, L"Ilość poziomów analizy z pobieraniem rozwiązania z %s (default=1, off=0, even in GUI off=-1)",
+    {OptLabelOnlineLevels, L"Ilość poziomów analizy z pobieraniem rozwiązania z %s (domyślnie 1, wyłączone=0, wyłączone także w oknie programu=-1)",
      L"Num.of move levels with solutions taken from %s (default=1, off=0, even in GUI off=-1)",
-     L"Кількість рівнів ходів із рішеннями взятими з %s (default=1, off=0, навіть у GUI вимкнено=-1)"},
+     L"Кількість рівнів ходів із рішеннями взятими з %s (типово 1, вимкнено=0, вимкнено навіть у вікні програми=-1)"},
     {OptOnlineLevelsRange, L" (min=-1, max=255).", L" (min=-1, max=255).", L" (min=-1, max =255)."},
     {OptThreadCountAdjusted, L": użyto %s.", L": %s is used.", L": використано %s."},
     {TablesAdditionalPathQuestion, L"Włączona jest dodatkowa PrecalcPath = %s\nCzy chcesz kontynuować?",
@@ -878,14 +878,14 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або, щоб "
      L"почати генерацію заново з #1, виберіть «Ні»."},
     {TablesPackedDataQuestion,
-     L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest "
+     L"Opcja używania skompresowanych danych o dostępie swobodnym (ini: UseDataPackedForRandomAccess) jest "
      L"włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz "
      L"ANULUJ, aby kontynuować ze zmienionym ustawieniem wymuszającym rozpakowanie danych do pamięci (dla "
      L"lepszej wydajności)",
      L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
      L"slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
      L"with changed setting to force unpack data to memory (for better performance)",
-     L"Увімкнено опцію використання стиснених даних \"random access\" (ini: UseDataPackedForRandomAccess) - "
+     L"Увімкнено опцію використання стиснених даних із довільним доступом (ini: UseDataPackedForRandomAccess) - "
      L"це сповільнює процес генерування даних.\nБажаєте продовжити?\n\nУВАГА: Виберіть СКАСУВАТИ, щоб "
      L"продовжити зі зміненим налаштуванням, яке примусово розпаковує дані в пам'ять (для кращої "
      L"продуктивності)"},
@@ -921,7 +921,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {FindByFenCriterion, L"Poszukiwanie wg kodu FEN: ", L"Search by FEN code: ", L"Пошук за кодом ФЕН: "},
     {FindByMateCriterion, L"Poszukiwanie wg warunku ilości posunięć: od #",
      L"Search by stipulation (num.of moves) : from #",
-     L"Пошук за умовою (num.of ходів) : від #"},
+     L"Пошук за умовою (кількість ходів) : від #"},
     {FindKingOnEdgeCriterion, L"Tylko gdy czarny król na bandzie",
      L"Search positions when black king on band only",
      L"Пошук позицій, коли чорний король знаходиться тільки на краю шахівниці"},
@@ -991,13 +991,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"let black king) move unless back to the edge'",
      L"Conflict of heuristics: select only one of 'Don't let black king out of ext.edge' and '(Don't let "
      L"black king) move unless back to the edge'",
-     L"Kонфлікт евристик (Don't let black king out of ext.edge + (Don't let black king) move unless back "
+     L"Конфлікт евристик (Don't let black king out of ext.edge + (Don't let black king) move unless back "
      L"to the edge)"},
     {HeurConflictMoveEdge, L"Konflikt heurystyk ('Don't let black king move' oraz 'Don't let black king out of the edge and/or "
      L"ext.edge')",
      L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of the edge "
      L"and/or ext.edge\") ",
-     L"Kонфлікт евристик (Don't let black king move + Don't let black king out of the edge and/or ext.edge)"},
+     L"Конфлікт евристик (Don't let black king move + Don't let black king out of the edge and/or ext.edge)"},
     {HeurKingMoveExceptionsOn, L"Heurystyka 'Don't let black king move' jest wyłączona, a jej wyjątki ('allow exc') są "
      L"włączone.\nWymaga to korekty.",
      L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
@@ -1159,7 +1159,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"  > означає хід, який не є взяттям ('-' означає будь-який хід)"},
     {SortMoveNumberLine, L"  n to opcjonalny numer ruchu", L"  n is an optional move number",
      L"  n - необов'язковий номер ходу"},
-    {AboutProgramLine, L"Program rozwiązujący ortodoksyjne problemy szachowe (mat białymi w n ruchach)",
+    {AboutProgramLine, L"Program do rozwiązywania ortodoksyjnych zadań szachowych (mat białymi w n ruchach)",
      L"A solver of orthodox chess problems (White mates in n)",
      L"Програма для розв'язування ортодоксальних шахових проблем (мат білими в n ходів)"},
     {AboutVersionLine, L"Wersja %s rev. 991, %s bitów, dla Linuksa (%s)", L"Ver. %s rev. 991 %sbit for Linux (%s)",
@@ -1214,7 +1214,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"реєстру сумнівних позицій. Рушій примусово вмикає безпечний режим у деяких позиціях. Швидкий режим "
      L"може пропустити розв'язок у проході з евристикою, але ніколи - в останньому проході без неї."},
     {OptHelpScheduler,
-     L"Scheduler to mechanizm \"żonglowania\" wątkami (przełączania między wątkami), który w ten sposób "
+     L"Planista to mechanizm \"żonglowania\" wątkami (przełączania między wątkami), który w ten sposób "
      L"rozszerza zwykłe możliwości wielowątkowości. Działa dla ruchów białych poza poziomami "
      L"wielowątkowości (domyślnie do 8. ruchu). Domyślnie 6 poziomów, najwyżej 9. Jest wyłączony w "
      L"przebiegach z heurystyką FindForcedMate, dopóki ta heurystyka nie zostanie rozluźniona. Narusza "
@@ -1230,8 +1230,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"FindForcedMate, доки цю евристику не буде послаблено. Він порушує лінійність журналу ходів і показу "
      L"перебігу, а деякі позиції розв'язуються швидше без нього."},
     {OptHelpCustomScheduler,
-     L"Własny scheduler to możliwość użycia schedulera w szczególnych pozycjach poza zakresem wyznaczonym "
-     L"przez poziomy schedulera. Ta opcja powinna być włączona (można ją wyłączyć, gdy trzeba zwiększyć "
+     L"Własny planista to możliwość użycia planisty w szczególnych pozycjach poza zakresem wyznaczonym "
+     L"przez poziomy planisty. Ta opcja powinna być włączona (można ją wyłączyć, gdy trzeba zwiększyć "
      L"stabilność)",
      L"Custom scheduler is a possibility to use the scheduler in specific positions outside the range defined by "
      L"scheduler levels. This option should be on (it may be off when in need to increase stability)",
@@ -1265,7 +1265,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"найдовше не використовувалися. Програма використовує лише власний формат (файли .lz4 і .lzw у "
      L"підтеці Precalc). Якщо запущено кілька примірників програми, значення слід зменшити."},
     {OptHelpAutoSave,
-     L"Opcja AutoSave jest przeznaczona dla bardzo długich analiz i pozwala nie stracić częściowych danych "
+     L"Opcja autozapisu jest przeznaczona dla bardzo długich analiz i pozwala nie stracić częściowych danych "
      L"rozwiązania przy awarii sprzętu lub zaniku zasilania. Zalecany jest skompresowany plik .tmpReg 256 "
      L"MB co 4 godziny (zapis trwa około minuty). 0 MB lub 0 minut wyłącza autozapis. Po wymuszonym "
      L"zamknięciu program znajduje plik autozapisu przy następnym uruchomieniu i proponuje wznowienie "
@@ -1274,9 +1274,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"failure or power outage. A 256 MB compressed .tmpReg file every 4 hours is recommended (a save takes about one "
      L"minute). 0 MB or 0 minutes switches autosave off. After a forced shutdown the program finds the autosave file "
      L"at the next start and offers to resume the analysis.",
-     L"Параметр AutoSave призначений для дуже довгих аналізів і дає змогу не втратити часткові дані "
+     L"Параметр автозбереження призначений для дуже довгих аналізів і дає змогу не втратити часткові дані "
      L"розв'язку в разі збою обладнання або вимкнення живлення. Рекомендовано стиснений файл .tmpReg на 256 "
-     L"MB кожні 4 години (запис триває близько хвилини). 0 MB або 0 хвилин вимикає автозбереження. Після "
+     L"МБ кожні 4 години (запис триває близько хвилини). 0 МБ або 0 хвилин вимикає автозбереження. Після "
      L"примусового завершення програма знаходить файл автозбереження під час наступного запуску й пропонує "
      L"відновити аналіз."},
     {OptHelpUseMainVariant,
@@ -1353,8 +1353,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Włączanie tej opcji nie jest zalecane i należy jej używać ostrożnie: powoduje zapis pliku logu "
      L"(jednego pliku logu dla każdego wątku analizy). Logi spowalniają analizę i bardzo się rozrastają; "
      L"może w nich brakować kilku ostatnich ruchów przed matem i wariantów wziętych z rejestru "
-     L"tymczasowego; po każdym ruchu następuje id jego pozycji. Scheduler powinien być wyłączony (0 "
-     L"poziomów schedulera, własny scheduler wyłączony).",
+     L"tymczasowego; po każdym ruchu następuje id jego pozycji. Planista powinien być wyłączony (0 "
+     L"poziomów planisty, własny planista wyłączony).",
      L"Setting this option on is not recommented and should be used with caution: it causes to a write log file (one "
      L"log file for each thread of analysis). The logs slow the analysis down and grow huge; the last few moves before "
      L"a mate and the variants taken from the temporary register may be missing; each move is followed by the id of "
@@ -1393,7 +1393,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"wyłączona, ponieważ pomijanie ruchów białych może ukryć rozwiązania, a pomijanie ruchów czarnych "
      L"może dać fałszywe. Gdy jest włączona, menu kontekstowe ruchu w obszarze informacji o postępie "
      L"oferuje \"Przejdź do analizy następnego ruchu\". Jest przeznaczona dla przebiegów "
-     L"jednowątkowych bez schedulera; przy kilku poziomach wielowątkowości nie jest dostępna dla pierwszego "
+     L"jednowątkowych bez planisty; przy kilku poziomach wielowątkowości nie jest dostępna dla pierwszego "
      L"ruchu czarnych i drugiego ruchu białych.",
      L"This options lets switch on/off possibility to manually change behaviour of the engine. It is off by default "
      L"because skipping moves of white can hide solutions and skipping moves of black can give false ones. When it is "
@@ -1438,8 +1438,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Search by num.of black pawns on board: from ", L"Пошук за кількістю чорних пішаків на шахівниці: від "},
     {FindHeuristicsCriterion, L"Poszukiwanie wg następujących heurystyk:", L"Search by the following heuristics:",
      L"Пошук за такою евристикою:"},
-    {FindForcedSafeModeCriterion, L"Poszukiwanie tylko pozycji z wymuszonym trybem SafeMode",
-     L"Search positions with forced SafeMode only", L"Пошук лише позицій із примусовим режимом SafeMode"},
+    {FindForcedSafeModeCriterion, L"Poszukiwanie tylko pozycji z wymuszonym trybem bezpiecznym",
+     L"Search positions with forced SafeMode only", L"Пошук лише позицій із примусовим безпечним режимом"},
     {HeurItemWithExceptions, L" z wyjątkami", L" with exceptions", L" з винятками"},
     {HeurItemWithoutOthers, L" bez innych heurystyk", L" without other heuristics", L" без іншої евристики"},
     {HeurItemWithOthers, L" z innymi heurystykami", L" with other heuristics", L" з іншою евристикою"},
@@ -1477,6 +1477,34 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MateDoubtfulCaption, L"Czy mat jest wątpliwy", L"IsMateDoubtful", L"Чи мат сумнівний"},
     {TableInUse, L" w użyciu: %s", L" AllocCount=%s", L" використовується: %s"},
     {TableLastUse, L" ostatnie użycie %s s temu", L" LastAccess %s sec(s). ago", L" останнє використання %s с тому"},
+    {MegabytesUnit, L"MB", L"MB", L"МБ"},
+    {GigabytesUnit, L"GB", L"GB", L"ГБ"},
+    {FindNoNextMatch, L"Brak dalszego problemu spełniającego kryteria (znalezione: %s; ostatni z nich to problem %s)",
+     L"No further problem matches the search criteria (%s found; the last of them is problem %s)",
+     L"Далі немає проблеми, яка відповідає критеріям пошуку (знайдено: %s; остання з них — проблема %s)"},
+    {FindNoPreviousMatch, L"Brak wcześniejszego problemu spełniającego kryteria (znalezione: %s; pierwszy z nich to problem %s)",
+     L"No earlier problem matches the search criteria (%s found; the first of them is problem %s)",
+     L"Раніше немає проблеми, яка відповідає критеріям пошуку (знайдено: %s; перша з них — проблема %s)"},
+    {HeuristicsNeedWhiteToMove,
+     L"Heurystyki wybiera się dla ruchów białych: Ctrl+F5 działa, gdy ruch mają białe. Tu ruch mają czarne: F5 "
+     L"znajduje najlepszą obronę czarnych (z heurystykami pozycji wyjściowej problemu), a Shift+F5 wymienia "
+     L"wszystkie odparcia.",
+     L"The heuristics are chosen for White's moves: Ctrl+F5 works with White to move. Here Black is to move: F5 "
+     L"finds Black's best defence (under the heuristics of the problem's start position) and Shift+F5 names every "
+     L"refutation.",
+     L"Евристики вибирають для ходів білих: Ctrl+F5 діє, коли хід білих. Тут хід чорних: F5 знаходить "
+     L"найкращий захист чорних (з евристиками початкової позиції проблеми), а Shift+F5 називає всі спростування."},
+    {SampleCopyMade,
+     L"Otwarto twoją kopię przykładowych kompozycji: %s (zrobioną teraz z %s, który zostaje bez zmian)",
+     L"Opened your copy of the sample compositions: %s (made now from %s, which stays as it is)",
+     L"Відкрито вашу копію прикладів композицій: %s (зроблену щойно з %s, який лишається без змін)"},
+    {SampleCopyOpened, L"Otwarto twoją kopię przykładowych kompozycji: %s (zmiany zapisują się w niej)",
+     L"Opened your copy of the sample compositions: %s (changes are saved in it)",
+     L"Відкрито вашу копію прикладів композицій: %s (зміни зберігаються в ній)"},
+    {SampleCopyFailed, L"Nie można zrobić kopii przykładowych kompozycji w folderze %s (%s): nic nie otwarto.",
+     L"The copy of the sample compositions cannot be made in the folder %s (%s): nothing is opened.",
+     L"Не вдалося зробити копію прикладів композицій у теці %s (%s): нічого не відкрито."},
+    {AffinityProcessorItem, L"Procesor %s", L"Processor %s", L"Процесор %s"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -170,6 +170,18 @@ enum class TText : std::uint16_t {
     MateDoubtfulYes, MateDoubtfulCaption,
     // the global register's status: a loaded table's users, or its last use (TextWith: the count, the seconds)
     TableInUse, TableLastUse,
+    // a size's unit beside a field or an amount
+    MegabytesUnit, GigabytesUnit,
+    // F3 and Shift+F3 past the last or before the first problem found (TextWith: the count, the
+    // last or first problem's number)
+    FindNoNextMatch, FindNoPreviousMatch,
+    // Ctrl+F5 and Ctrl+Shift+F5 with Black to move
+    HeuristicsNeedWhiteToMove,
+    // the sample compositions opened as the user's own copy (TextWith: the copy, the file it was
+    // made from; the folder and the reason it could not be made)
+    SampleCopyMade, SampleCopyOpened, SampleCopyFailed,
+    // an item of the processor-affinity menu (TextWith: the processor's number)
+    AffinityProcessorItem,
     Count
 };
 

@@ -523,12 +523,16 @@ std::wstring KeptProblemGoneNote(const TUnsavedSet& set) {
                           L"проблема файлу не має її позиції чи номера: збережену проблему додано як нову проблему.");
 }
 
-std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead) {
-    const std::wstring n = std::to_wstring(set.m_nCurrent), m = std::to_wstring(nInstead);
-    return SelectLangText(L"\nZachowano oba: zachowany problem " + n + L" dodano jako nowy problem obok problemu " + m + L" pliku.",
-                          L"\nBoth kept: the kept problem " + n + L" was added as a new problem beside the file's problem " + m + L".",
-                          L"\nЗбережено обидві: збережену проблему " + n + L" додано як нову проблему поряд із проблемою " +
-                              m + L" файлу.");
+std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead, std::int32_t nNew) {
+    // The new problem is numbered above the file's: said by its number, so nobody looks for it
+    // next to the problem it was kept beside.
+    const std::wstring n = std::to_wstring(set.m_nCurrent), m = std::to_wstring(nInstead), k = std::to_wstring(nNew);
+    return SelectLangText(L"\nZachowano oba: zachowany problem " + n + L" dodano na końcu pliku jako nowy problem " + k +
+                              L"; problem " + m + L" pliku został, jaki był.",
+                          L"\nBoth kept: the kept problem " + n + L" was added at the end of the file as the new problem " + k +
+                              L"; the file's problem " + m + L" stays as it was.",
+                          L"\nЗбережено обидві: збережену проблему " + n + L" додано в кінці файлу як нову проблему " + k +
+                              L"; проблема " + m + L" файлу лишилася такою, як була.");
 }
 
 std::wstring KeptProblemInPlaceNote(const TUnsavedSet& set, std::int32_t nInstead) {
@@ -554,16 +558,16 @@ std::wstring KeptProblemConflictQuestion(const TUnsavedSet& set, std::int32_t nI
     return SelectLangText(
         L"Problemu " + sProblem + L" pliku\n" + set.m_sFile + L"\nnie ma już w pliku takiego, jakim okno go odczytało, gdy "
             L"zachowano jego zmianę: od tamtej pory zmieniono go, usunięto lub przenumerowano poza programem.\n\n" + sWhich +
-            L"\n\nTak zachowuje oba: zachowany problem zostaje dodany jako nowy problem obok problemu " + m +
-            L" pliku.\nNie stawia zachowany problem w miejscu problemu " + m + L" pliku (Ctrl+Z przywraca tamten).",
+            L"\n\nTak zachowuje oba: zachowany problem zostaje dodany na końcu pliku jako nowy problem, a problem " + m +
+            L" pliku zostaje, jaki jest.\nNie stawia zachowany problem w miejscu problemu " + m + L" pliku (Ctrl+Z przywraca tamten).",
         L"Problem " + sProblem + L" of file\n" + set.m_sFile + L"\nis no longer in the file as the window read it when its "
             L"change was kept: it was changed, removed or renumbered outside since.\n\n" + sWhich +
-            L"\n\nYes keeps both: the kept problem is added as a new problem, beside the file's problem " + m +
-            L".\nNo puts the kept problem in place of the file's problem " + m + L" (Ctrl+Z shows that one again).",
+            L"\n\nYes keeps both: the kept problem is added at the end of the file as a new problem, and the file's problem " + m +
+            L" stays as it is.\nNo puts the kept problem in place of the file's problem " + m + L" (Ctrl+Z shows that one again).",
         L"Проблеми " + sProblem + L" файлу\n" + set.m_sFile + L"\nуже немає у файлі такої, якою вікно її прочитало, коли "
             L"її зміну збережено: відтоді її змінено, видалено або перенумеровано поза програмою.\n\n" + sWhich +
-            L"\n\nТак зберігає обидві: збережену проблему буде додано як нову проблему поряд із проблемою " + m +
-            L" файлу.\nНі ставить збережену проблему на місце проблеми " + m + L" файлу (Ctrl+Z повертає ту).");
+            L"\n\nТак зберігає обидві: збережену проблему буде додано в кінці файлу як нову проблему, а проблема " + m +
+            L" файлу лишиться такою, як є.\nНі ставить збережену проблему на місце проблеми " + m + L" файлу (Ctrl+Z повертає ту).");
 }
 
 std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesystem::path& kept) {

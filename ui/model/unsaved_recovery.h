@@ -126,11 +126,12 @@ void RemoveUnsavedSet(const TUnsavedSet& set);
 // A kept change put back on its file as the file is now, said after the status line: by number
 // (a set of an older version; bThere: the file has a problem of that number); on the problem that
 // now has number nNow; added as a new problem, since the file no longer holds the problem as it
-// was read (gone), or beside the problem nInstead (both kept), or in its place.
+// was read (gone), or at the file's end as problem nNew beside the problem nInstead (both kept),
+// or in its place.
 [[nodiscard]] std::wstring KeptByNumberNote(const TUnsavedSet& set, bool bThere);
 [[nodiscard]] std::wstring KeptProblemMovedNote(const TUnsavedSet& set, std::int32_t nNow);
 [[nodiscard]] std::wstring KeptProblemGoneNote(const TUnsavedSet& set);
-[[nodiscard]] std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead);
+[[nodiscard]] std::wstring KeptProblemBesideNote(const TUnsavedSet& set, std::int32_t nInstead, std::int32_t nNew);
 [[nodiscard]] std::wstring KeptProblemInPlaceNote(const TUnsavedSet& set, std::int32_t nInstead);
 // The question when the file no longer holds the kept problem as it was read: Yes keeps both (the
 // kept one added as a new problem), No puts it in place of the file's problem nInstead, named

@@ -632,6 +632,7 @@ public:
     // working folder), and where the start looks for them as well: the user's data folder. None
     // unless set.
     void SetUserDataFolder(const std::filesystem::path& folder) { m_recovery.SetUserDataFolder(folder); }
+    [[nodiscard]] const std::filesystem::path& UserDataFolder() const noexcept { return m_recovery.Paths().m_userDataFolder; }
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_recovery.Paths(); }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a

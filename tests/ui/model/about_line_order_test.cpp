@@ -22,7 +22,7 @@ TEST(AboutSteps, TheLanguageNoteStandsBetweenTheContactAndTheEngineCheck) {
          L"Engine robustness validated with"},
         {kLanguagePolish, L"E-mail: ", L"Od wersji 3.0 dodano obsługę języka ukraińskiego", L"Niezawodność silnika"},
         {kLanguageUkrainian, L"Електронна адреса: ", L"Починаючи з версії 3.0, додано підтримку української мови",
-         L"Міцність двигуна підтверджена"},
+         L"Надійність рушія"},
     };
     for (const auto& r : aRows) {
         const std::wstring s = BuildAboutText(r.m_nLanguage);

@@ -176,7 +176,7 @@ TEST(Texts, EveryWordedTextHasItsPolishAndUkrainianForm) {
     using enum TText;
     const std::set<TText> setSameInPolish{MenuProblem, MenuLanguage, NewProblemNoStipulationMenu, LanguagePolish,
                                           LanguageEnglish, LanguageUkrainian, PanelSeconds, OptLabelOk, FindLabelReset,
-                                          FindLabelStop, OptOnlineLevelsRange};
+                                          FindLabelStop, OptOnlineLevelsRange, MegabytesUnit, GigabytesUnit};
     const std::set<TText> setSameInUkrainian{MenuLanguage, NewProblemNoStipulationMenu, LanguagePolish, LanguageEnglish,
                                              LanguageUkrainian, OptLabelOk};
     for (const TTextRow& row : TextTable()) {

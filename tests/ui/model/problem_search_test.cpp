@@ -114,11 +114,15 @@ TEST_F(ProblemSearchTest, NavigationThroughTheFoundProblems) {
     j = StepFoundProblems(f, 1, TFindStep::Next, false, 1);
     EXPECT_EQ(j.m_nTarget, 4);
     EXPECT_EQ(j.m_sText, L"Problem 2 of 2 that match criteria");
-    // Past the last: nothing, with the criteria.
+    // Past the last, and before the first: no further match (not "none found"), with the criteria.
     j = StepFoundProblems(f, 4, TFindStep::Next, false, 1);
     EXPECT_FALSE(j.m_nTarget);
-    EXPECT_EQ(j.m_sText, L"No problem found that matches search criteria\n\n"
+    EXPECT_EQ(j.m_sText, L"No further problem matches the search criteria (2 found; the last of them is problem 4)\n\n"
                          L"Search for problems by FEN or with description containing: two movers\n");
+    j = StepFoundProblems(f, 1, TFindStep::Previous, false, 0);
+    EXPECT_FALSE(j.m_nTarget);
+    EXPECT_EQ(j.m_sText.substr(0, j.m_sText.find(L'\n')),
+              L"Brak wcze\u015bniejszego problemu spe\u0142niaj\u0105cego kryteria (znalezione: 2; pierwszy z nich to problem 1)");
     // From a problem not found: the nearest in that direction, the index kept.
     j = StepFoundProblems(f, 3, TFindStep::Previous, false, 1);
     EXPECT_EQ(j.m_nTarget, 1);

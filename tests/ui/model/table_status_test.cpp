@@ -38,14 +38,14 @@ TEST(TableStatus, TotalPendingAndDetails) {
          L"Bieżący rozmiar globalnego rejestru w pamięci: 8 MB\nŁadowanie 1 rejestru/ów w toku.\n\nSzczegóły:\n"
          L"KQK 3 MB ostatnie użycie 3 s temu\nKRKP 5 MB w użyciu: 2\n"},
         {"Ukrainian", vTwo, 0, kLanguageUkrainian,
-         L"Поточний розмір глобального реєстру в пам'яті: 8 MB\n\nДеталі:\nKQK 3 MB останнє використання 3 с тому\n"
-         L"KRKP 5 MB використовується: 2\n"},
+         L"Поточний розмір глобального реєстру в пам'яті: 8 МБ\n\nДеталі:\nKQK 3 МБ останнє використання 3 с тому\n"
+         L"KRKP 5 МБ використовується: 2\n"},
         // The materials that failed count nothing to the total and are listed last.
         {"failed loads", vFailed, 0, kLanguageEnglish,
          L"Current size of global register in memory: 8 MB\n\nDetails:\nKQK 3 MB LastAccess 3 sec(s). ago\n"
          L"KRKP 5 MB AllocCount=2\nKBBK KNNK - unavailable/redundant/not enough memory\n"},
         {"only failed, Ukrainian", {{"KBBK", 0, 0, 0, false}}, 0, kLanguageUkrainian,
-         L"Поточний розмір глобального реєстру в пам'яті: 0 MB\n\nДеталі:\nKBBK - недоступний/надлишковий/недостатньо пам'яті\n"},
+         L"Поточний розмір глобального реєстру в пам'яті: 0 МБ\n\nДеталі:\nKBBK - недоступний/надлишковий/недостатньо пам'яті\n"},
     };
     for (const auto& row : aRows)
         EXPECT_EQ(TableStatusText(row.m_v, row.m_nLoading, row.m_nLanguage, 10000), row.m_szText) << row.m_szName;

@@ -467,7 +467,7 @@ TEST_F(UnsavedRecoveryTest, TheKeptChangesWordsAreInEachLanguage) {
         for (const std::wstring& s : {KeptProblemConflictQuestion(set, 3, L"#2 Fourth", false),
                                       KeptProblemConflictQuestion(set, 5, L"#2 Third", true), KeptByNumberNote(set, true),
                                       KeptByNumberNote(set, false), KeptProblemMovedNote(set, 4), KeptProblemGoneNote(set),
-                                      KeptProblemBesideNote(set, 5), KeptProblemInPlaceNote(set, 5), ByNumberNote(set)}) {
+                                      KeptProblemBesideNote(set, 5, 6), KeptProblemInPlaceNote(set, 5), ByNumberNote(set)}) {
             EXPECT_FALSE(s.empty());
             if (nLanguage == kLanguageEnglish) continue;
             for (const wchar_t* sz : {L" the ", L" file", L" kept", L"Yes ", L"No "})

@@ -193,6 +193,8 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
         } else if (std::next(it) != problems.end()) {
             nNext = std::next(it)->first;
         } else {
+            // A new problem is made only when asked for: Enter at the last problem stays there.
+            const platform::TSafeDefault safe;
             if (Ask(TText::LastProblemNew, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
                 TPromptAnswer::Yes) {
                 m_bNavigating = false;

@@ -313,7 +313,8 @@ std::optional<std::int32_t> TWindowModel::KeptChangeTarget(const TUnsavedSet& se
         return std::nullopt;
     }
     if (eAnswer == platform::TPromptAnswer::Yes) {
-        sNote += KeptProblemBesideNote(set, *onInstead);
+        // The number the new problem takes (see CreateNewProblem).
+        sNote += KeptProblemBesideNote(set, *onInstead, std::max(coll.NumberAboveTheFile().value_or(1), 1));
         return std::nullopt;
     }
     sNote += KeptProblemInPlaceNote(set, *onInstead);

@@ -384,6 +384,8 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     run.m_fnAcceptThreads = ThreadProposalAnswer(start.m_bResumesAnalysis, [](int nThreads) {
         std::wstring sText = Text(TText::EngineWantsThreads);
         if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
+        // The user's own thread count stays unless the user takes the engine's: Enter keeps it.
+        const platform::TSafeDefault safe;
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
     });
@@ -923,12 +925,12 @@ constexpr platform::TPhrase kAnalysisSettingsPhrases[] = {
     {L"* Multithreading levels = ", L"* Poziomy wielowątkowości = ", L"* Рівні багатопотоковості = "},
     {L"* Effective number of main threads = ", L"* Faktyczna liczba głównych wątków = ",
      L"* Фактична кількість головних потоків = "},
-    {L"* Scheduler is off", L"* Scheduler jest wyłączony", L"* Планувальник вимкнено"},
-    {L"* Scheduler is on: moves from ", L"* Scheduler jest włączony: ruchy od ", L"* Планувальник увімкнено: ходи від "},
-    {L" are 'juggled' by scheduler", L" są \"żonglowane\" przez scheduler", L" \"жонглює\" планувальник"},
+    {L"* Scheduler is off", L"* Planista jest wyłączony", L"* Планувальник вимкнено"},
+    {L"* Scheduler is on: moves from ", L"* Planista jest włączony: ruchy od ", L"* Планувальник увімкнено: ходи від "},
+    {L" are 'juggled' by scheduler", L" są \"żonglowane\" przez planistę", L" \"жонглює\" планувальник"},
     {L" to ", L" do ", L" до "},
-    {L"* Custom scheduler is on", L"* Własny scheduler jest włączony", L"* Індивідуальний планувальник увімкнено"},
-    {L"* Custom scheduler is off", L"* Własny scheduler jest wyłączony", L"* Індивідуальний планувальник вимкнено"},
+    {L"* Custom scheduler is on", L"* Własny planista jest włączony", L"* Індивідуальний планувальник увімкнено"},
+    {L"* Custom scheduler is off", L"* Własny planista jest wyłączony", L"* Індивідуальний планувальник вимкнено"},
     {L"* Initial set of heuristics: none", L"* Początkowy zestaw heurystyk: brak", L"* Початковий набір евристики: немає"},
     {L"* Initial set of heuristics: ", L"* Początkowy zestaw heurystyk: ", L"* Початковий набір евристики: "},
 };

@@ -1,0 +1,307 @@
+// The window's questions, keys and menu letters as a user meets them on a real display: the CI
+// runs this on an X server under openbox, the suite on the offscreen platform. The window's own
+// message boxes answer here (no headless prompt), keys go through the widgets.
+//
+// Enter at a question takes its safe answer; Ctrl+F5 with Black to move says why it does not run;
+// F3 past the last match (and Shift+F3 before the first) says that there is no further one; the
+// register items of the File menu and the variant menus have letters of their own in each
+// language; File > Open sample compositions opens the user's own copy, never the bundled file.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "problem/collection.h"
+#include "ui/board/board_view.h"
+#include "ui/model/problem_search.h"
+#include "ui/model/texts.h"
+#include "message_boxes.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TEnglishAgain {
+    TEnglishAgain() = default;
+    TEnglishAgain(const TEnglishAgain&) = delete;
+    TEnglishAgain& operator=(const TEnglishAgain&) = delete;
+    ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+};
+
+QString Q(TText e, int nLanguage) { return QString::fromStdWString(Text(e, nLanguage)); }
+
+// The letters of a menu's items (an item without one counts as null) and the items of each.
+std::map<QChar, QStringList> LettersOf(const QMenu& menu) {
+    std::map<QChar, QStringList> map;
+    for (const QAction* p : menu.actions())
+        if (!p->isSeparator() && !p->menu()) map[MenuLetter(p->text())] << p->text();
+    return map;
+}
+
+}  // namespace
+
+class TWindowQuestionsAndKeysTest : public QObject, public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitFixture(); }
+    void init() { ShowWindowIn(kLanguageEnglish); }
+    void cleanup() {
+        StopAnyRun();
+        TMessageBoxes closing(QMessageBox::No);   // changes left are not saved
+        m_pWindow.reset();
+        platform::SetPrompt(nullptr);
+        SetLanguageIndex(kLanguageEnglish);
+    }
+
+    void EnterAtTheLastProblemMakesNoNewOne();
+    void EnterAtTheEnginesThreadQuestionKeepsTheThreads();
+    void CtrlF5WithBlackToMoveSaysWhyItDoesNotRun_data() { Languages(); }
+    void CtrlF5WithBlackToMoveSaysWhyItDoesNotRun();
+    void F3PastTheLastMatchSaysThereIsNoFurtherOne_data() { Languages(); }
+    void F3PastTheLastMatchSaysThereIsNoFurtherOne();
+    void TheRegisterAndVariantItemsHaveLettersOfTheirOwn_data() { Languages(); }
+    void TheRegisterAndVariantItemsHaveLettersOfTheirOwn();
+    void TheSampleCompositionsOpenAsTheUsersOwnCopy();
+
+private:
+    static void Languages() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Polish") << int(kLanguagePolish);
+        QTest::newRow("English") << int(kLanguageEnglish);
+        QTest::newRow("Ukrainian") << int(kLanguageUkrainian);
+    }
+    // A new window in nLanguage with the window's own boxes, shown and holding the keyboard.
+    void ShowWindowIn(int nLanguage) {
+        {
+            TMessageBoxes closing(QMessageBox::No);
+            m_pWindow.reset();
+        }
+        SetLanguageIndex(nLanguage);
+        platform::SetPrompt(nullptr);
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        m_pWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    }
+    void Open(const std::string& sText, const char* szName = "keys.cp") {
+        TMessageBoxes answerer(QMessageBox::No);
+        OpenText(sText, szName);
+    }
+    // A key as the user presses it, to the main window.
+    void Press(Qt::Key eKey, Qt::KeyboardModifiers eModifiers = Qt::NoModifier) {
+        QTest::keyClick(m_pWindow.get(), eKey, eModifiers);
+    }
+};
+
+// The last problem of the file, and the key to the next one: the question whether to make a new
+// problem takes No on Enter, and the file keeps its one problem (Yes was the default).
+void TWindowQuestionsAndKeysTest::EnterAtTheLastProblemMakesNoNewOne() {
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    TMessageBoxes enter;   // Enter, as the user answers
+    Press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE(enter.Texts().size(), 1);
+    QCOMPARE(enter.Texts().front(), Q(TText::LastProblemNew, kLanguageEnglish));
+    QCOMPARE(enter.Defaults().front(), QMessageBox::No);
+    QTest::qWait(300);
+    QCOMPARE(OpenCollection().Problems().size(), 1u);
+    QCOMPARE(m_pWindow->Model().Problem()->m_nId, 1);
+}
+
+// A run on two threads of a problem the engine wants more threads for: its question takes No on
+// Enter, and the run keeps the two threads the user gave it.
+void TWindowQuestionsAndKeysTest::EnterAtTheEnginesThreadQuestionKeepsTheThreads() {
+    Open("1 #13\n{\n\tFEN: 6Q1/8/8/5r2/2p5/4K3/7p/7k\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    const QString sHead = Q(TText::EngineWantsThreads, kLanguageEnglish).section(QLatin1Char('('), 0, 0);
+    TMessageBoxes enter;
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(!enter.Texts().isEmpty() && enter.Texts().back().startsWith(sHead), 60000);
+    QCOMPARE(enter.Defaults().back(), QMessageBox::No);
+    // Answered: the run goes on with the user's count.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QTest::qWait(300);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const QString sSettings = QString::fromStdWString(model.AnalysisSettings());
+    QVERIFY2(sSettings.contains(QStringLiteral("* Threads = 2")) && !sSettings.contains(QStringLiteral("forced by engine")),
+             qPrintable(sSettings));
+}
+
+// One move played (Black to move): Ctrl+F5 and Ctrl+Shift+F5, whose menu items are off there, say
+// in a box why and what F5 does instead; nothing runs. They once did nothing and said nothing.
+void TWindowQuestionsAndKeysTest::CtrlF5WithBlackToMoveSaysWhyItDoesNotRun() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("f2"), Sq("e2"))), TUserMoveResult::Made);
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdSolveHeuristics)->isEnabled());
+    for (const Qt::KeyboardModifiers eModifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                   Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        TMessageBoxes ok(QMessageBox::Ok);
+        Press(Qt::Key_F5, eModifiers);
+        QTRY_COMPARE(ok.Texts().size(), 1);
+        QCOMPARE(ok.Texts().front(), Q(TText::HeuristicsNeedWhiteToMove, language));
+        QTest::qWait(200);
+        QCOMPARE(model.SolveState(), TSolveState::Idle);
+    }
+    // With White to move the key runs as ever (its heuristics question is the first thing it shows).
+    QVERIFY(model.TakeBackMove());
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdSolveHeuristics)->isEnabled());
+}
+
+// Three problems, two of them found: F3 on the last found one and Shift+F3 on the first say that
+// there is no further match (with the criteria), and the problem stays; they once said that no
+// problem was found at all.
+void TWindowQuestionsAndKeysTest::F3PastTheLastMatchSaysThereIsNoFurtherOne() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tDescription: bare kings\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n"
+         "\n2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n"
+         "\n3 #2\n{\n\tDescription: bare kings\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TFindCriteria c;
+    c.m_sText = L"bare kings";
+    QVERIFY(model.FindProblems(c));
+    QTRY_VERIFY(!model.IsFindingProblems());
+    QVERIFY(model.GoToFoundProblem(TFindStep::First));
+    QCOMPARE(model.Problem()->m_nId, 1);
+    TMessageBoxes unexpected(QMessageBox::Ok);   // a box here would be a fault: it is answered and counted
+    Press(Qt::Key_F3);
+    QCOMPARE(model.Problem()->m_nId, 3);
+    const QString sCriteria = QString::fromStdWString(model.FoundProblems().m_vCriteria.front());
+    const struct {
+        Qt::KeyboardModifiers m_eModifiers;
+        int m_nFrom;
+        TText m_eText;
+        const wchar_t* m_szProblem;
+    } aRows[] = {{Qt::NoModifier, 3, TText::FindNoNextMatch, L"3"}, {Qt::ShiftModifier, 1, TText::FindNoPreviousMatch, L"1"}};
+    for (const auto& row : aRows) {
+        if (row.m_nFrom == 1) {
+            Press(Qt::Key_F3, Qt::ShiftModifier);
+            QCOMPARE(model.Problem()->m_nId, 1);
+        }
+        QCOMPARE(unexpected.Texts().size(), row.m_nFrom == 1 ? 1 : 0);   // the one box of the row before
+        TMessageBoxes ok(QMessageBox::Ok);
+        Press(Qt::Key_F3, row.m_eModifiers);
+        QTRY_COMPARE(ok.Texts().size(), 1);
+        const QString sWanted = QString::fromStdWString(TextWith(row.m_eText, language, {L"2", row.m_szProblem}));
+        QCOMPARE(ok.Texts().front(), sWanted + QStringLiteral("\n\n") + sCriteria + QLatin1Char('\n'));
+        QVERIFY(!ok.Texts().front().contains(Q(TText::FindNothingFound, language)));
+        QCOMPARE(model.Problem()->m_nId, row.m_nFrom);
+    }
+}
+
+// The File menu's five items of the temporary register have letters no other item of the menu
+// has, and each item of the Variant menu (the menu bar's and the main-variant mark's) a letter of
+// its own, in each language; the letter reaches its item from the keyboard.
+void TWindowQuestionsAndKeysTest::TheRegisterAndVariantItemsHaveLettersOfTheirOwn() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QMenu* pFile = nullptr;
+    QMenu* pVariant = nullptr;
+    for (QAction* p : m_pWindow->menuBar()->actions()) {
+        if (p->menu() && p->menu()->title() == Q(TText::MenuFile, language)) pFile = p->menu();
+        if (p->menu() && p->menu()->title() == Q(TText::MenuVariant, language)) pVariant = p->menu();
+    }
+    QVERIFY(pFile && pVariant);
+    const std::map<QChar, QStringList> mapFile = LettersOf(*pFile);
+    for (const std::uint16_t nId : {kCmdSaveTmpRegDefault, kCmdSaveTmpReg, kCmdLoadTmpRegDefault, kCmdLoadTmpReg, kCmdClearTmpReg}) {
+        const QString sText = m_pWindow->Action(nId)->text();
+        const QChar c = MenuLetter(sText);
+        QVERIFY2(!c.isNull(), qPrintable(sText));
+        QVERIFY2(mapFile.at(c).size() == 1, qPrintable(mapFile.at(c).join(QStringLiteral(" | "))));
+    }
+    // The menu bar's Variant menu is filled as it opens.
+    QMenu context;
+    m_pWindow->View().FillVariantMenu(context, true);
+    m_pWindow->menuBar()->setActiveAction(pVariant->menuAction());
+    QTRY_VERIFY(pVariant->isVisible());
+    for (const QMenu* pMenu : {static_cast<const QMenu*>(pVariant), static_cast<const QMenu*>(&context)}) {
+        QVERIFY(pMenu->actions().size() >= 8);
+        for (const auto& [c, vItems] : LettersOf(*pMenu)) {
+            QVERIFY2(!c.isNull(), qPrintable(vItems.join(QStringLiteral(" | "))));
+            QVERIFY2(vItems.size() == 1, qPrintable(vItems.join(QStringLiteral(" | "))));
+        }
+    }
+    QTest::keyClick(pVariant, Qt::Key_Escape);
+    QTRY_VERIFY(!pVariant->isVisible());
+    // The File menu open, then the letter of "Save temporary data to file...", typed as the
+    // keyboard types it in the language: its dialog.
+    const QChar cSave = MenuLetter(m_pWindow->Action(kCmdSaveTmpReg)->text());
+    QDialog* pShown = nullptr;
+    QTimer look;
+    look.setInterval(20);
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (p->objectName() == QStringLiteral("TmpRegSaveDialog") && p->isVisible()) {
+                pShown = qobject_cast<QDialog*>(p);
+                pShown->reject();
+            }
+    });
+    look.start();
+    m_pWindow->activateWindow();
+    m_pWindow->menuBar()->setActiveAction(pFile->menuAction());
+    QTRY_VERIFY(pFile->isVisible());
+    QTest::sendKeyEvent(QTest::Click, pFile, Qt::Key(cSave.toUpper().unicode()), QString(cSave), Qt::NoModifier);
+    QTRY_VERIFY(pShown != nullptr);
+}
+
+// File > Open sample compositions makes the user's copy in the data folder on first use and opens
+// it, saying so; a save writes the copy, the bundled file stays as it was; the next open takes the
+// copy as the user left it. The bundled file was once opened and saved into (the build's copy).
+void TWindowQuestionsAndKeysTest::TheSampleCompositionsOpenAsTheUsersOwnCopy() {
+    const fs::path work = Dir() / "samples-work", data = Dir() / "samples-data" / "tarnwick";
+    fs::remove_all(work);
+    fs::remove_all(Dir() / "samples-data");
+    fs::create_directories(work);
+    const std::string sBundled = "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    const fs::path bundled = work / "sample_problems.cp", copy = data / "sample_problems.cp";
+    std::ofstream(bundled, std::ios::binary) << sBundled;
+    MainWindowState& state = WindowState();
+    const std::wstring sWorkBefore = state.m_sWorkingDirectory;
+    state.m_sWorkingDirectory = work.wstring();
+    TWindowModel& model = m_pWindow->Model();
+    model.SetUserDataFolder(data);
+    TMessageBoxes yes(QMessageBox::Yes);   // a save's questions: yes
+    m_pWindow->RunCommand(kCmdOpenSample);
+    const QString sStatus = QString::fromStdWString(model.StatusText());
+    QCOMPARE(QString::fromStdWString(OpenCollection().Path()), QString::fromStdString(copy.string()));
+    QVERIFY2(sStatus.endsWith(QString::fromStdWString(TextWith(TText::SampleCopyMade, {copy.wstring(), bundled.wstring()}))),
+             qPrintable(sStatus));
+    QVERIFY(m_pWindow->windowTitle().contains(QString::fromStdString(copy.string())));
+    // An edit saved: into the copy, the bundled file as it was.
+    m_pWindow->RunCommand(kCmdRotate90);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(!FileBytes(copy).contains("8/3Q4/5k2/8/8/3PB1P1/8/K2B4"));
+    QCOMPARE(FileBytes(bundled), QByteArray::fromStdString(sBundled));
+    const QByteArray sSaved = FileBytes(copy);
+    // Opened again: the copy as the user left it, said as the user's, nothing made again.
+    m_pWindow->RunCommand(kCmdOpenSample);
+    state.m_sWorkingDirectory = sWorkBefore;
+    QCOMPARE(QString::fromStdWString(OpenCollection().Path()), QString::fromStdString(copy.string()));
+    QCOMPARE(FileBytes(copy), sSaved);
+    const QString sAgain = QString::fromStdWString(model.StatusText());
+    QVERIFY2(sAgain.endsWith(QString::fromStdWString(TextWith(TText::SampleCopyOpened, {copy.wstring()}))), qPrintable(sAgain));
+}
+
+QTEST_MAIN(TWindowQuestionsAndKeysTest)
+#include "window_questions_and_keys_test.moc"
