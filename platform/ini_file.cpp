@@ -114,10 +114,22 @@ public:
         return m_sBytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
     }
 
+    // Whether a name of the file is sName, letter case aside. A name of ASCII letters alone (as
+    // every key the program reads is) is compared as it stands: a file of many lines is not
+    // decoded once per key looked up.
+    [[nodiscard]] bool NameIs(std::string_view sRaw, std::wstring_view sName) const {
+        if (std::all_of(sRaw.begin(), sRaw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            if (sRaw.size() != sName.size()) return false;
+            for (std::size_t i = 0; i < sRaw.size(); ++i)
+                if (Fold(static_cast<wchar_t>(sRaw[i])) != Fold(sName[i])) return false;
+            return true;
+        }
+        return EqualNoCase(Decode(sRaw), sName);
+    }
     // Index of the first line of the first section named so, or -1.
     [[nodiscard]] std::ptrdiff_t FindSection(std::wstring_view sSection) const {
         for (std::size_t i = 0; i < m_aLines.size(); ++i)
-            if (m_aLines[i].m_eKind == TLine::TKind::Section && EqualNoCase(Decode(m_aLines[i].m_sName), sSection))
+            if (m_aLines[i].m_eKind == TLine::TKind::Section && NameIs(m_aLines[i].m_sName, sSection))
                 return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
@@ -127,9 +139,11 @@ public:
         while (i < m_aLines.size() && m_aLines[i].m_eKind != TLine::TKind::Section) ++i;
         return i;
     }
+    // The section's end is found once: a file of many lines is looked through once per key.
     [[nodiscard]] std::ptrdiff_t FindKey(std::size_t nSection, std::wstring_view sKey) const {
-        for (std::size_t i = nSection + 1; i < SectionEnd(nSection); ++i)
-            if (m_aLines[i].m_eKind == TLine::TKind::Key && EqualNoCase(Decode(m_aLines[i].m_sName), sKey))
+        const std::size_t nEnd = SectionEnd(nSection);
+        for (std::size_t i = nSection + 1; i < nEnd; ++i)
+            if (m_aLines[i].m_eKind == TLine::TKind::Key && NameIs(m_aLines[i].m_sName, sKey))
                 return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
@@ -177,6 +191,27 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     if (!platform::ReadWholeFile(path, sBytes, sError, {kMaxIniFileBytes, kNoLineLimit}, &NeverStop)) return std::nullopt;
     if (IniFileText(sBytes).find('\0') != std::string::npos) return std::nullopt;
     return sBytes;
+}
+
+// The one reading of a file for the live TIniReadOnce of this thread, which owns it: the
+// thread-local is a plain pointer (no destructor to register per thread).
+struct TReadOnce {
+    bool m_bRead = false;
+    fs::path m_path;
+    std::optional<TIniText> m_oText;
+};
+thread_local TReadOnce* g_pReadOnce = nullptr;
+
+// The file split into lines for a read of path: the live scope's one reading of it, else a
+// reading of this call's own, kept in own. nullptr when the file cannot be read.
+const TIniText* ParsedFile(const fs::path& path, std::optional<TIniText>& own) {
+    TReadOnce* pOnce = g_pReadOnce;
+    const bool bScoped = pOnce != nullptr && pOnce->m_path == path;
+    if (bScoped && pOnce->m_bRead) return pOnce->m_oText ? &*pOnce->m_oText : nullptr;
+    std::optional<TIniText>& text = bScoped ? pOnce->m_oText : own;
+    if (bScoped) pOnce->m_bRead = true;
+    if (auto osBytes = ReadWholeFile(path)) text.emplace(std::move(*osBytes));
+    return text ? &*text : nullptr;
 }
 
 std::mutex& WriteMutex() {
@@ -242,16 +277,30 @@ bool NeedsQuotes(std::wstring_view s) noexcept {
 
 }  // namespace
 
+TIniReadOnce::TIniReadOnce(const fs::path& path) {
+    if (g_pReadOnce != nullptr) return;
+    auto pOnce = std::make_shared<TReadOnce>();
+    pOnce->m_path = path;
+    g_pReadOnce = pOnce.get();
+    m_pState = std::move(pOnce);
+}
+
+TIniReadOnce::~TIniReadOnce() {
+    if (m_pState && g_pReadOnce == m_pState.get()) g_pReadOnce = nullptr;
+}
+
 std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return std::nullopt;
-    return FindValueInText(TIniText(std::move(*osBytes)), sSection, sKey);
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return std::nullopt;
+    return FindValueInText(*pText, sSection, sKey);
 }
 
 std::optional<TIniValueAt> FindIniValueAt(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return std::nullopt;
-    const TIniText text(std::move(*osBytes));
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return std::nullopt;
+    const TIniText& text = *pText;
     std::optional<std::wstring> osValue = FindValueInText(text, sSection, sKey);
     if (!osValue) return std::nullopt;
     const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(text.FindSection(sSection)), sKey);
@@ -260,9 +309,10 @@ std::optional<TIniValueAt> FindIniValueAt(const fs::path& path, std::wstring_vie
 
 std::vector<TIniLineNotRead> IniKeyLinesNotRead(const fs::path& path, std::wstring_view sSection) {
     std::vector<TIniLineNotRead> aNotRead;
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return aNotRead;
-    const TIniText text(std::move(*osBytes));
+    std::optional<TIniText> own;
+    const TIniText* pText = ParsedFile(path, own);
+    if (pText == nullptr) return aNotRead;
+    const TIniText& text = *pText;
     const std::ptrdiff_t nFirst = text.FindSection(sSection);
     bool bBeforeEvery = true, bRepeated = false;
     for (std::size_t i = 0; i < text.Lines().size(); ++i) {
@@ -322,6 +372,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
         return false;
 
     std::lock_guard lock(WriteMutex());
+    // A scope's reading of the file is older than this write: the next read takes the file anew.
+    if (g_pReadOnce != nullptr) g_pReadOnce->m_bRead = false;
     // Write through a link to its target, so the link stays a link.
     std::error_code ec;
     fs::path path;
@@ -365,7 +417,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     } else {
         // A new key after the section's last non-blank line.
         std::size_t nAfter = static_cast<std::size_t>(nSection);
-        for (std::size_t i = nAfter + 1; i < text.SectionEnd(nAfter); ++i)
+        const std::size_t nEnd = text.SectionEnd(nAfter);
+        for (std::size_t i = nAfter + 1; i < nEnd; ++i)
             if (!text.IsBlankLine(text.Lines()[i])) nAfter = i;
         const TLine& line = text.Lines()[nAfter];
         sNew = sBytes.substr(0, line.m_nNext);

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,22 @@ bool WriteIniString(const std::filesystem::path& path, std::wstring_view sSectio
                     std::wstring_view sValue);
 // The same with the value written as decimal text ("%d").
 bool WriteIniInt(const std::filesystem::path& path, std::wstring_view sSection, std::wstring_view sKey, int nValue);
+
+// While alive, every read of path on this thread (ReadIniInt, ReadIniString, FindIniValue,
+// FindIniValueAt, IniKeyLinesNotRead) takes the file as the first of them found it: it is read
+// and split into lines once, so that a reader of many keys costs one reading of the file and
+// every key comes from the same version of it. A write of path through WriteIniString makes the
+// next read take the file anew. Scopes do not nest: an inner one leaves the outer one's file.
+class TIniReadOnce {
+public:
+    explicit TIniReadOnce(const std::filesystem::path& path);
+    TIniReadOnce(const TIniReadOnce&) = delete;
+    TIniReadOnce& operator=(const TIniReadOnce&) = delete;
+    ~TIniReadOnce();
+
+private:
+    std::shared_ptr<void> m_pState;  // the reading, when this scope is the thread's outermost
+};
 
 // The integer rule of ReadIniInt applied to a value text.
 [[nodiscard]] int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept;

@@ -494,8 +494,13 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
         fnSay(*on);
         pathRead.clear();
     }
-    ReadOptionValues(o, pathRead, fnSay);
-    if (!pathRead.empty()) SayKeyLinesNotRead(pathRead, fnSay);
+    // Every key from one reading of the file: a file of many lines costs one pass, not one per
+    // key, and a file changed while it is read gives the keys of one version of it.
+    {
+        const platform::TIniReadOnce readOnce(pathRead);
+        ReadOptionValues(o, pathRead, fnSay);
+        if (!pathRead.empty()) SayKeyLinesNotRead(pathRead, fnSay);
+    }
 
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
@@ -508,6 +513,7 @@ void ReadOnlineOptions(TOptions& o, const std::filesystem::path& path) {
     // Read as ReadOptions reads them; their notices were said when the program started.
     const TOptions d;
     const TSayNotice fnQuiet = [](const TOptionValueNotice&) {};
+    const platform::TIniReadOnce readOnce(path);
     ReadOnlineSwitch(o, path, fnQuiet);
     o.m_nLichessLevels = std::int16_t(ReadCheckedInt(path, L"LichessLevels", d.m_nLichessLevels, fnQuiet));
     o.m_bWarningOnLichessDataRepetition =

@@ -13,6 +13,7 @@
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/processor_counts.h"
+#include "engine/threads/stop_signals.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
@@ -248,6 +249,9 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
 
     if (osText) {
         for (const TOptionsFileFinding& f : CheckOptionsText(*osText)) {
+            // A stop ends the saying: the command then says that it stopped while reading the
+            // file (a file of many notes would be said to its end first).
+            if (StopSignalCaught() != 0) break;
             const std::string sWhere = "options file " + Quoted(sName) + " line " + std::to_string(f.m_nLine) + ": ";
             if (f.m_bError && !f.m_bValue && osNamed) throw TSettingsError{sWhere + f.m_sText};
             std::cerr << "tarnwick-cli: " << (f.m_bError ? "warning: " : "note: ") << sWhere << f.m_sText << '\n';
@@ -260,10 +264,12 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     std::vector<TOptionValueNotice> vNotices;
     ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory(), &vNotices);
     // A value the reader refused acts as its default, as the notice says, whichever file holds it.
-    for (const TOptionValueNotice& n : vNotices)
+    for (const TOptionValueNotice& n : vNotices) {
+        if (StopSignalCaught() != 0) break;
         std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName)
                   << (n.m_nLine > 0 ? " line " + std::to_string(n.m_nLine) : std::string()) << ": "
                   << platform::WideToUtf8(n.m_sEnglish) << '\n';
+    }
     // On a machine of many cores the forced-mate passes split their first level over threads.
     (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);

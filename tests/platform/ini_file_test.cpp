@@ -102,6 +102,54 @@ TEST(IniUtf16, ReadInItsUtf8FormAndWrittenBackInUtf16) {
     EXPECT_EQ(ReadFile(path), std::string("[chess]\nTHREADS=3\n\0", 19));
 }
 
+// A reader of many keys takes them from one reading of the file: a file changed or removed
+// meanwhile gives the keys of the version first read, a write of the scope's own is read back,
+// and once the scope ends every read takes the file as it is.
+TEST(IniReadOnce, EveryKeyComesFromTheFirstReading) {
+    TTempDir dir;
+    const auto path = dir / "options.ini";
+    const auto other = dir / "other.ini";
+    WriteFile(path, "[chess]\nA=1\nB=2\nA=7\n");
+    WriteFile(other, "[chess]\nA=5\n");
+    {
+        const TIniReadOnce once(path);
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 0), 1);
+        WriteFile(path, "[chess]\nA=3\nB=4\nC=5\nA=8\n");
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"B", 0), 2);
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"C", 0), 0);
+        const std::optional<TIniValueAt> oAt = FindIniValueAt(path, L"chess", L"A");
+        ASSERT_TRUE(oAt);
+        EXPECT_EQ(oAt->m_sValue, L"1");
+        EXPECT_EQ(oAt->m_nLine, 2);
+        const std::vector<TIniLineNotRead> aNotRead = IniKeyLinesNotRead(path, L"chess");
+        EXPECT_TRUE(aNotRead.empty());
+        // Another file is read as it is; an inner scope keeps the outer one's file.
+        WriteFile(other, "[chess]\nA=6\n");
+        EXPECT_EQ(ReadIniInt(other, L"chess", L"A", 0), 6);
+        {
+            const TIniReadOnce inner(other);
+            EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 0), 1);
+        }
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"B", 0), 2);
+        std::filesystem::remove(path);
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 0), 1);
+        ASSERT_TRUE(WriteIniInt(path, L"chess", L"D", 9));
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"D", 0), 9);
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 0), 0);
+    }
+    WriteFile(path, "[chess]\nA=3\n");
+    EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 0), 3);
+    // A file that could not be read at the scope's first read stays unread within it.
+    std::filesystem::remove(path);
+    {
+        const TIniReadOnce once(path);
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 4), 4);
+        WriteFile(path, "[chess]\nA=3\n");
+        EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 4), 4);
+    }
+    EXPECT_EQ(ReadIniInt(path, L"chess", L"A", 4), 3);
+}
+
 TEST(IniWrite, ChangesOnlyTheKeyItWrites) {
     struct TCase {
         const char* m_pszName;

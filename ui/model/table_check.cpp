@@ -290,7 +290,15 @@ struct TCheckLoop {
             const std::uint64_t nBegin = m_nNext.fetch_add(kChunk);
             if (nBegin >= nCount) return;
             const std::uint64_t nEnd = std::min(nCount, nBegin + kChunk);
-            for (std::uint64_t i = nBegin; i < nEnd; ++i) CheckIndex(i, placement);
+            // The stop is read at every index: one index of a table read from disk can take a
+            // millisecond, a chunk of them seconds.
+            for (std::uint64_t i = nBegin; i < nEnd; ++i) {
+                if (fnStopped()) {
+                    m_bStopSeen = true;
+                    return;
+                }
+                CheckIndex(i, placement);
+            }
             if (m_s.m_fnProgress && (nEnd / kChunk) % 128 == 0) {
                 std::lock_guard lock(m_mxFaults);
                 m_s.m_fnProgress(m_nProcessed.load(), m_result.m_nFaults, m_result.m_nFixable, m_mapFixes.size());

@@ -240,6 +240,8 @@ TEST_F(TableCheckTest, AStoppedRunKeepsTheRepairsItFound) {
     ASSERT_GE(r.m_nFixed, 1u);
     EXPECT_EQ(ReadAll(m_data)[m_aPlanted[0]], m_original[m_aPlanted[0]]) << "the fault stored as no mate is repaired";
     EXPECT_FALSE(r.m_bManifestWritten);
+    // The stop is taken at the next index, not at the end of the batch the fault was in.
+    EXPECT_LE(r.m_nProcessed, m_aPlanted[0] + 1);
 }
 
 // A copy made from the damaged values (the generator's own fault, say) holds what the repair
