@@ -9,8 +9,8 @@
 # 2. Made normal again, moved and resized, closed: the next start comes back there at that size,
 #    whatever place a section [window] of the user's options.ini names; the close leaves that
 #    options.ini byte for byte as it was.
-# 3. A place kept on a screen there is no longer: the next start takes its first size on the
-#    screen; a maximised state kept with it still comes back.
+# 3. A place kept on a screen there is no longer, or a size below the least the window takes: the
+#    next start takes its first size on the screen; a maximised state kept with it still comes back.
 # 4. At 144 DPI with a notice of the start (options.ini asks for the full log): the notice alone,
 #    then the question about the fractional scale alone (both stood on the screen at once); the
 #    options.ini is as it was after the close.
@@ -103,6 +103,15 @@ close_window
 sed -i 's/^Maximized=.*/Maximized=1/' "$kept_file"
 start_window
 wait_for state maximised "the maximised state kept with a place off the screens did not come back"
+close_window
+# A size below the least the window takes (a damaged file): the first size, its frame (title bar
+# included) on the screen; the window manager grew it from its foot, its title bar above the screen.
+sed -i -e 's/^Left=.*/Left=10/' -e 's/^Top=.*/Top=10/' -e 's/^Width=.*/Width=1/' -e 's/^Height=.*/Height=1/' \
+  -e 's/^Maximized=.*/Maximized=0/' "$kept_file"
+start_window
+wait_for size "$first" "a size below the least the window takes did not come back at the first size"
+frame_top=$(xwininfo -id "$(xwininfo -id "$main" -tree | awk '/Parent window id/{print $4}')" | awk '/Absolute upper-left Y/{print $4}')
+[ "$frame_top" -ge 0 ] || fail "the frame of a window started at a size below its least begins above the screen ($frame_top)"
 close_window
 
 # 4. One box at a time at the start: the notice, then the scaling question.

@@ -163,7 +163,10 @@ bool TMainWindow::RestorePlace() {
     std::vector<TRect> vScreens;
     for (const QScreen* pScreen : QGuiApplication::screens()) vScreens.push_back(ToRect(pScreen->availableGeometry()));
     const TRect& r = oPlace->m_normal;
-    const bool bOnScreen = LiesOnAScreen(r, vScreens);
+    // A size below the least the window takes is no size it ever had (a damaged file): the window
+    // manager would grow it from a corner that puts the title bar above the screen.
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const bool bOnScreen = LiesOnAScreen(r, vScreens) && r.m_nWidth >= least.width() && r.m_nHeight >= least.height();
     if (bOnScreen) {
         move(r.m_nLeft, r.m_nTop);
         resize(r.m_nWidth, r.m_nHeight);
