@@ -44,6 +44,7 @@ private slots:
     void AStoppedRankingSaysSoAndPlaysNothing();
     void AStopWhileTheLongestIsSearchedNamesNothing();
     void TheRefutationSaidAndPlayedIsTheSameWithTablesAsWithout();
+    void TheLostQueenEndingsPlayTheCommandLinesFirstDefence();
 
 private:
     // A problem block pasted as a user pastes it, over the one problem of a file just opened.
@@ -196,6 +197,50 @@ void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWith
     QCOMPARE(vSaid[0], vSaid[1]);
     QCOMPARE(vPlayed[0], std::string("e8e7"));
     QCOMPARE(vPlayed[1], vPlayed[0]);
+}
+
+// Queen against the bare king, five moves left after White's move: every reply is mated in
+// five and F5 plays the defence the command line names first, with the tables and without.
+void TWindowBestDefenceTest::TheLostQueenEndingsPlayTheCommandLinesFirstDefence() {
+    InstallEngineFamilies();
+    const std::filesystem::path back = std::filesystem::current_path();
+    const std::filesystem::path withTables = Dir() / "q-tables", without = Dir() / "q-none";
+    std::filesystem::create_directories(withTables);
+    std::filesystem::create_directories(without);
+    {
+        tables::TGlobalRegisterMap map({withTables, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    }
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szFrom;
+        const char* m_szTo;
+        const char* m_szPlayed;
+    };
+    const TCase aCases[] = {
+        {"8/8/8/2Q5/8/8/8/k3K3", "c5", "c6", "a1a2"},
+        {"8/8/8/K7/8/4Q3/1k6/8", "e3", "e1", "b2b3"},
+        {"7k/8/8/8/4Q3/3K4/8/8", "e4", "e6", "h8h7"},
+    };
+    for (const std::filesystem::path& folder : {withTables, without}) {
+        CleanupWindow(platform::TPromptAnswer::No);
+        std::filesystem::current_path(folder);
+        init();
+        TWindowModel& model = m_pWindow->Model();
+        for (const TCase& c : aCases) {
+            OpenText(std::string("1 #6 { FEN: ") + c.m_szFen + " }\n");
+            QCOMPARE(model.PlayUserMove(MakeMove(Sq(c.m_szFrom), Sq(c.m_szTo))), TUserMoveResult::Made);
+            QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+            AwaitIdle();
+            QTRY_COMPARE(model.Line().Line().size(), std::size_t(2));
+            QVERIFY2(MoveToUci(model.Line().Line().back()) == c.m_szPlayed,
+                     qPrintable(QString::fromStdString(folder.filename().string() + " " + c.m_szFen + ": " +
+                                                       MoveToUci(model.Line().Line().back())) + " " + Panel()));
+        }
+        std::filesystem::current_path(back);
+    }
 }
 
 QTEST_MAIN(TWindowBestDefenceTest)
