@@ -80,6 +80,7 @@ struct TCappedRun {
     int m_nExitCode = -1;
     int m_nSignal = 0;
     double m_fWall = 0.0;
+    double m_fCpu = 0.0;      // the child's processor time, user and system, of all its threads
     long m_nPeakKiB = 0;      // the child's maximum resident set
 };
 
@@ -128,6 +129,8 @@ inline TCappedRun RunCapped(const std::string& sProgram, const std::vector<std::
     }
     run.m_fWall = fnElapsed();
     run.m_nPeakKiB = usage.ru_maxrss;
+    run.m_fCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.m_bExited = WIFEXITED(nStatus);
     if (run.m_bExited) run.m_nExitCode = WEXITSTATUS(nStatus);
     if (WIFSIGNALED(nStatus)) run.m_nSignal = WTERMSIG(nStatus);

@@ -1,7 +1,7 @@
 // bench_long [--threads 1,32] [--cap SECONDS] [--road default|plain|both] [--first] [--all]
 //            [--only ID[,ID...]] [--min-moves N] [--max-moves N] [--settled | --open]
 //            [--default-args "ARGS"] [--plain-args "ARGS"] [--presets] [--cli PATH]
-//            [--watch] [--plain-first] [--relative-cap F] [--cap-unfinished S] [TSV]
+//            [--watch] [--plain-first] [--relative-cap F] [--cap-unfinished S] [--cpu] [TSV]
 // bench_long --stipulate [--threads 16] [--cap SECONDS] [--hunt K] [--from N] [--max-n N]
 //            [--road default|plain|both] [--presets] [--only ...] [TSV] > NEW.tsv
 //
@@ -57,13 +57,19 @@
 // Other tables: a TSV whose header names the columns id, fen and n (and, optionally, the known
 // keys in keys_uci, space-separated, "-" for none) is read too: the peer table
 // (tests/data/directmates.tsv, its key sets then checked as the data file's) and
-// bench/long/public.tsv (public positions with a known mate in n). For the road comparison:
+// bench/long/public.tsv (public positions with a known mate in n) and bench/long/many_keys.tsv
+// (positions with many keys, for the cost of an all-keys solve; many_keys.py made its random rows).
+// For the road comparison:
+//   --cpu            the times compared are the runs' processor time (user and system, every
+//                    thread of the child, from wait4) instead of the solve's own time: what a
+//                    road costs the machine, where more threads make the wall time say little;
 //   --watch          the runs report progress (--progress for --quiet); a run whose node count
 //                    stood still for more than two seconds is listed (STANDSTILL);
 //   --plain-first    the plain road runs first, so that
 //   --relative-cap F the default road's cap is F x the plain time + 1 s (at most --cap), and
 //   --cap-unfinished S  its cap is S where the plain road was stopped (0: not run).
-// The end lists the rows where the default road took more than twice the plain time (SLOW:
+// Each summary line also gives the sums of the times over the positions both roads finished and
+// their ratio. The end lists the rows where the default road took more than twice the plain time (SLOW:
 // beyond twice plus 0.25 s) and those above 1.5 times. A pass over the three sets in about 40
 // minutes on 32 cores, one table per run:
 //   bench_long --threads 32 --first --watch --plain-first --relative-cap 3 --cap 20 --cap-unfinished 4 TSV
@@ -200,6 +206,7 @@ struct TRun {
     std::set<std::string> m_setKeys;    // long algebraic
     double m_fSeconds = 0.0;            // the solve's own time ("status:"), else the wall time
     double m_fWall = 0.0;
+    double m_fCpu = 0.0;                // the child's processor time, every thread
     long m_nPeakKiB = 0;                // the child's maximum resident set
     std::string m_sWhy;                 // a failure: how the process ended, its error line
     std::string m_sOutput;
@@ -262,6 +269,7 @@ TRun RunProgram(const std::string& sCli, const std::vector<std::string>& vArgs, 
     }
     run.m_sOutput = child.m_sOutput;
     run.m_fWall = child.m_fWall;
+    run.m_fCpu = child.m_fCpu;
     run.m_fSeconds = run.m_fWall;
     run.m_nPeakKiB = child.m_nPeakKiB;
     const bool bTermSent = child.m_bTermSent;
@@ -300,6 +308,10 @@ struct TRoad {
 };
 
 bool g_bWatch = false;  // --watch: progress lines instead of --quiet
+bool g_bCpu = false;    // --cpu: the runs' processor time is compared
+
+// The time a finished run is compared by: the solve's own, or with --cpu the processor time.
+double Measured(const TRun& r) { return g_bCpu ? r.m_fCpu : r.m_fSeconds; }
 
 TRun Solve(const std::string& sCli, const TRoad& road, const std::string& sFen, int nMoves, int nThreads, bool bAll,
            double fCap) {
@@ -315,7 +327,7 @@ std::string TimeText(const TRun& r) {
     if (!r.m_bRan) return "-";
     if (r.m_eEnd == TEnd::Stopped) return "stopped";
     if (r.m_eEnd == TEnd::Failed) return "FAILED";
-    std::snprintf(sz, sizeof sz, "%.3f", r.m_fSeconds);
+    std::snprintf(sz, sizeof sz, "%.3f", Measured(r));
     return sz;
 }
 
@@ -336,6 +348,7 @@ struct TGeoMean {
 struct TSummary {
     int m_nRun = 0, m_nDefault = 0, m_nPlain = 0, m_nBoth = 0;
     TGeoMean m_gDefault, m_gPlain, m_gMemDefault, m_gMemPlain;
+    double m_fSumDefault = 0.0, m_fSumPlain = 0.0;
     double m_fWorst = 0.0;
     std::string m_sWorst;
     double m_fMaxMemDefault = 0.0, m_fMaxMemPlain = 0.0;
@@ -545,18 +558,20 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                 double fRatio = 0.0;
                 if (bD && bP) {
                     ++s.m_nBoth;
-                    s.m_gDefault.Add(d.m_fSeconds);
-                    s.m_gPlain.Add(pl.m_fSeconds);
+                    s.m_gDefault.Add(Measured(d));
+                    s.m_gPlain.Add(Measured(pl));
+                    s.m_fSumDefault += Measured(d);
+                    s.m_fSumPlain += Measured(pl);
                     s.m_gMemDefault.Add(MiB(d));
                     s.m_gMemPlain.Add(MiB(pl));
-                    fRatio = std::max(d.m_fSeconds, 0.01) / std::max(pl.m_fSeconds, 0.01);
+                    fRatio = std::max(Measured(d), 0.01) / std::max(Measured(pl), 0.01);
                     if (fRatio > s.m_fWorst) {
                         s.m_fWorst = fRatio;
                         s.m_sWorst = p.m_sId;
                     }
                 } else if (bP && d.m_bRan && d.m_eEnd == TEnd::Stopped) {
                     // Stopped at its cap while plain finished: slower than the cap says.
-                    fRatio = std::max(d.m_fWall, 0.01) / std::max(pl.m_fSeconds, 0.01);
+                    fRatio = std::max(g_bCpu ? d.m_fCpu : d.m_fWall, 0.01) / std::max(Measured(pl), 0.01);
                     s.m_vOnlyPlain.push_back(p.m_sId);
                 } else if (bD && c.m_bPlain) {
                     s.m_vOnlyDefault.push_back(p.m_sId);
@@ -569,10 +584,10 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                 if (bP && fRatio > 1.5) {
                     char sz[96];
                     std::snprintf(sz, sizeof sz, "%s (%s / %.3f s = %s)", p.m_sId.c_str(), TimeText(d).c_str(),
-                                  pl.m_fSeconds, szRatio);
+                                  Measured(pl), szRatio);
                     s.m_vAbove15.emplace_back(sz);
                     if (fRatio > 2.0) s.m_vAbove2.emplace_back(sz);
-                    if (!bD || d.m_fSeconds > 2.0 * pl.m_fSeconds + 0.25) s.m_vSlow.emplace_back(sz);
+                    if (!bD || Measured(d) > 2.0 * Measured(pl) + 0.25) s.m_vSlow.emplace_back(sz);
                 }
                 for (const auto* r : {&d, &pl})
                     if (r->m_bRan && r->m_fStandstill > 2.0) {
@@ -613,7 +628,8 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                 }
         std::fflush(stdout);
     }
-    std::printf("\ngeometric means over the positions both roads finished within %.0f s (times under 10 ms as 10 ms):\n", c.m_fCap);
+    std::printf("\ngeometric means over the positions both roads finished within %.0f s (%s; times under 10 ms as 10 ms):\n",
+                c.m_fCap, g_bCpu ? "processor time" : "solve time");
     for (const auto& [key, s] : mapSummary) {
         std::printf("%3d threads, %-5s: %d positions; finished: default %d, plain %d, both %d", key.first,
                     key.second ? "all" : "first", s.m_nRun, s.m_nDefault, s.m_nPlain, s.m_nBoth);
@@ -621,6 +637,8 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
             const double fD = s.m_gDefault.Value(), fP = s.m_gPlain.Value();
             std::printf("; default %.3f s, plain %.3f s, default/plain %.3f (plain/default %.2fx); worst %.2f (%s)", fD, fP,
                         fP > 0 ? fD / fP : 0.0, fD > 0 ? fP / fD : 0.0, s.m_fWorst, s.m_sWorst.c_str());
+            std::printf("; sums default %.3f s, plain %.3f s, default/plain %.3f", s.m_fSumDefault, s.m_fSumPlain,
+                        s.m_fSumPlain > 0 ? s.m_fSumDefault / s.m_fSumPlain : 0.0);
             std::printf("; memory default %.0f MiB, plain %.0f MiB (geo-mean), peak %.0f / %.0f MiB", s.m_gMemDefault.Value(),
                         s.m_gMemPlain.Value(), s.m_fMaxMemDefault, s.m_fMaxMemPlain);
         }
@@ -691,6 +709,8 @@ int main(int argc, char** argv) {
             c.m_fRelativeCap = std::max(0.0, std::atof(argv[++i]));
         } else if (s == "--cap-unfinished" && bValue) {
             c.m_fCapUnfinished = std::max(0.0, std::atof(argv[++i]));
+        } else if (s == "--cpu") {
+            g_bCpu = true;
         } else if (s == "--presets") {
             c.m_bPresets = true;
         } else if (s == "--cli" && bValue) {
@@ -750,6 +770,7 @@ int main(int argc, char** argv) {
                  c.m_sCli.c_str(), sDefaultArgs.empty() ? "" : " ", sDefaultArgs.c_str(),
                  c.m_bPresets ? " (with UsePredefinedIndications=1)" : "", sPlainArgs.empty() ? "" : " ",
                  sPlainArgs.c_str(), c.m_fCap);
+    if (g_bCpu && !c.m_bStipulate) std::printf("times: the processor time of each run (user and system, every thread)\n");
     const int nExit = c.m_bStipulate ? Stipulate(c, vRows, vComments, roadDefault, roadPlain) : Bench(c, vRows, roadDefault, roadPlain);
     std::error_code ec;
     std::filesystem::remove_all(g_sWorkDir, ec);

@@ -607,11 +607,19 @@ inline void ChooseProbeDepth(TTrialState& t, bool bShallow, bool bPromotionThrea
     if (D > 3 && (((node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayState() != 0) ||
                   (t.pProblem && t.pProblem->Run().m_bBruteForcePass)))
         D = 3;
-    // The root's trial orders the first moves only: a probe that reached as deep as the reply's
-    // own plies was the whole search of the move, run serially before any worker starts (a
-    // five-mover of the peer set, mt0296, spent a third of its 32-thread time so). It stops two
-    // plies short of the reply's depth; the passes search the move to its end.
-    if constexpr (eKind == TTrialKind::SinglePosition) {
+    // A trial only orders: a probe that reaches as deep as the reply's own plies is the whole
+    // search of the move, after every reply, where the search itself stops at the move's first
+    // refutation or never comes to the move when an earlier one mates. Such probes stop two plies
+    // short of the reply's depth at the root (run serially before any worker starts, they cost a
+    // five-mover of the peer set, mt0296, a third of its 32-thread time) and in the pass without
+    // heuristics, whose scorer orders White's lists from nine plies left: there a pawn stepping
+    // to the seventh rank was searched to the end after every reply at each such node, and in
+    // positions with three White queens the scorer ran again inside those searches (an all-keys
+    // six-mover with 28 keys, bench/long/many_keys.tsv qq28, took 19.3 s of processor time
+    // against 5.8 s for the plain search, 6.0 s now; the peer set kept its node count). The
+    // passes under heuristics keep the deep probe: their narrowed searches cost less, and their
+    // order decides how soon a first key comes.
+    if (eKind == TTrialKind::SinglePosition || node.m_ucSearchType >= 2) {
         if (D != kFullProbe && D > 3 && D > C - 3) D = std::max(3, C - 3);
     }
     t.td.m_nQuickerMateCap = std::uint16_t(D == kFullProbe ? 9 : D);

@@ -1,8 +1,8 @@
 // The White move trial: its verdicts on candidates (refused, mating, stalemating, repeating, a
 // pass), the retry of a shallow trial, the table refutation measured against the reply's own
-// plies, the node check kept out of exact searches, the depth cap of a brute-force run and of
-// the root's trial, the pressure the root's trial leaves out, the mates it remembers, and the
-// survivor count checked against the reference solver.
+// plies, the node check kept out of exact searches, the depth cap of a brute-force run, of the
+// root's trial and of the pass without heuristics, the pressure the root's trial leaves out, the
+// mates it remembers, and the survivor count checked against the reference solver.
 #include "engine/ordering/trial/white_move_trial.h"
 
 #include <gtest/gtest.h>
@@ -303,19 +303,26 @@ TEST(WhiteMoveTrial, BruteForceCapsTheProbeAtMateInTwo) {
 
 // A pawn reaching the seventh rank with the way ahead free raises the probe to seven plies. The
 // root's trial, which only orders the first moves, stops two plies short of the reply's own
-// depth, so that it never runs the whole search of the move; the scorer's trial keeps the rule.
-TEST(WhiteMoveTrial, RootTrialStopsShortOfTheWholeSearch) {
+// depth, so that it never runs the whole search of the move; so does the scorer's trial in the
+// pass without heuristics (search type 2), while the passes under heuristics keep the rule.
+TEST(WhiteMoveTrial, RootAndPlainPassTrialsStopShortOfTheWholeSearch) {
     struct TCase { int m_nMoves; int m_nRootCap; int m_nScorerCap; };
     const TCase aCases[] = {{4, 3, 5}, {5, 5, 7}, {6, 7, 7}, {7, 7, 7}};
     for (const TCase& c : aCases) {
         SCOPED_TRACE("#" + std::to_string(c.m_nMoves));
         TRoot root("7k/8/P7/8/8/8/8/K7 w - - 0 1", c.m_nMoves);
         TChessboard& node = *root.m_pNode;
-        TWhiteMoveTrialRecord single(FindMove(node, "a6a7")), plain(FindMove(node, "a6a7"));
+        TWhiteMoveTrialRecord single(FindMove(node, "a6a7"));
         (void)Trial(node, single);
         EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, c.m_nRootCap);
-        (void)WhiteMoveTrial<TTrialKind::Plain>(node, plain, false, false, false, false);
-        EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, c.m_nScorerCap);
+        for (const std::uint8_t ucType : {std::uint8_t(1), std::uint8_t(2)}) {
+            node.m_ucSearchType = ucType;
+            TWhiteMoveTrialRecord plain(FindMove(node, "a6a7")), entry(FindMove(node, "a6a7"));
+            (void)WhiteMoveTrial<TTrialKind::Plain>(node, plain, false, false, false, false);
+            EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, ucType == 2 ? c.m_nRootCap : c.m_nScorerCap) << "type " << int(ucType);
+            (void)WhiteMoveTrial<TTrialKind::PlainEntry>(node, entry, false, false, false, false);
+            EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, ucType == 2 ? c.m_nRootCap : c.m_nScorerCap) << "type " << int(ucType);
+        }
     }
 }
 
