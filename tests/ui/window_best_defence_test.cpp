@@ -59,6 +59,24 @@ private:
         return m_pWindow->View().PanelStatusText();
     }
     [[nodiscard]] static QString Said(TText eText) { return QString::fromStdWString(Text(eText)); }
+    // Two working folders, the first with the tables of the materials.
+    [[nodiscard]] static bool MakeTableFolders(const std::filesystem::path& withTables, const std::filesystem::path& without,
+                                               std::initializer_list<const char*> materials) {
+        std::filesystem::create_directories(withTables);
+        std::filesystem::create_directories(without);
+        tables::TGlobalRegisterMap map({withTables, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        for (const char* p : materials)
+            if (!tables::GeneratePrecalculatedData(map, p, options).m_bOk) return false;
+        return true;
+    }
+    // A window started in the folder reads the tables there.
+    void OpenWindowIn(const std::filesystem::path& folder) {
+        CleanupWindow(platform::TPromptAnswer::No);
+        std::filesystem::current_path(folder);
+        init();
+    }
     void AwaitIdle(int nMilliseconds = 120000) {
         QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, nMilliseconds);
     }
@@ -159,22 +177,12 @@ void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWith
     InstallEngineFamilies();
     const std::filesystem::path back = std::filesystem::current_path();
     const std::filesystem::path withTables = Dir() / "with-tables", without = Dir() / "without-tables";
-    std::filesystem::create_directories(withTables);
-    std::filesystem::create_directories(without);
-    {
-        tables::TGlobalRegisterMap map({withTables, {}});
-        tables::TGeneratorOptions options;
-        options.m_nThreads = 4;
-        for (const char* p : {"Q", "R", "Qr"}) QVERIFY(tables::GeneratePrecalculatedData(map, p, options).m_bOk);
-    }
+    QVERIFY(MakeTableFolders(withTables, without, {"Q", "R", "Qr"}));
     QStringList vSaid;
     std::vector<std::string> vPlayed;
     std::vector<bool> vFromTables;
     for (const std::filesystem::path& folder : {withTables, without}) {
-        // A window started in the folder reads the tables there.
-        CleanupWindow(platform::TPromptAnswer::No);
-        std::filesystem::current_path(folder);
-        init();
+        OpenWindowIn(folder);
         TWindowModel& model = m_pWindow->Model();
         OpenText("1 #7 { FEN: r3k3/8/8/8/8/1Q6/8/4K3 }\n");
         QCOMPARE(model.PlayUserMove(MakeMove(Sq("b3"), Sq("b2"))), TUserMoveResult::Made);
@@ -199,20 +207,15 @@ void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWith
     QCOMPARE(vPlayed[1], vPlayed[0]);
 }
 
-// Queen against the bare king, five moves left after White's move: every reply is mated in
-// five and F5 plays the defence the command line names first, with the tables and without.
+// Queen against the bare king after White's move, five moves left: every reply is mated within
+// them. F5 asks for the first refutation, so the equally long defences are not ranked at ten
+// plies (Shift+F5 ranks them), and the window plays the defence `solve --defence` names first,
+// answered from the tables in their folder and searched in the other.
 void TWindowBestDefenceTest::TheLostQueenEndingsPlayTheCommandLinesFirstDefence() {
     InstallEngineFamilies();
     const std::filesystem::path back = std::filesystem::current_path();
     const std::filesystem::path withTables = Dir() / "q-tables", without = Dir() / "q-none";
-    std::filesystem::create_directories(withTables);
-    std::filesystem::create_directories(without);
-    {
-        tables::TGlobalRegisterMap map({withTables, {}});
-        tables::TGeneratorOptions options;
-        options.m_nThreads = 4;
-        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
-    }
+    QVERIFY(MakeTableFolders(withTables, without, {"Q"}));
     struct TCase {
         const char* m_szFen;
         const char* m_szFrom;
@@ -225,20 +228,25 @@ void TWindowBestDefenceTest::TheLostQueenEndingsPlayTheCommandLinesFirstDefence(
         {"7k/8/8/8/4Q3/3K4/8/8", "e4", "e6", "h8h7"},
     };
     for (const std::filesystem::path& folder : {withTables, without}) {
-        CleanupWindow(platform::TPromptAnswer::No);
-        std::filesystem::current_path(folder);
-        init();
+        OpenWindowIn(folder);
         TWindowModel& model = m_pWindow->Model();
+        std::atomic<bool> bSearched{false};
+        model.WatchDefenceSteps([&](TDefenceStep eStep) {
+            if (eStep == TDefenceStep::Engine) bSearched = true;
+        });
         for (const TCase& c : aCases) {
             OpenText(std::string("1 #6 { FEN: ") + c.m_szFen + " }\n");
             QCOMPARE(model.PlayUserMove(MakeMove(Sq(c.m_szFrom), Sq(c.m_szTo))), TUserMoveResult::Made);
             QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
             AwaitIdle();
             QTRY_COMPARE(model.Line().Line().size(), std::size_t(2));
-            QVERIFY2(MoveToUci(model.Line().Line().back()) == c.m_szPlayed,
-                     qPrintable(QString::fromStdString(folder.filename().string() + " " + c.m_szFen + ": " +
-                                                       MoveToUci(model.Line().Line().back())) + " " + Panel()));
+            const std::string sPlayed = MoveToUci(model.Line().Line().back());
+            QVERIFY2(sPlayed == c.m_szPlayed, qPrintable(QString::fromStdString(folder.filename().string() + " " +
+                                                                                 c.m_szFen + ": " + sPlayed) +
+                                                         QStringLiteral(" ") + Panel()));
         }
+        model.WatchDefenceSteps(nullptr);
+        QCOMPARE(bSearched.load(), folder == without);
         std::filesystem::current_path(back);
     }
 }
