@@ -77,6 +77,13 @@ std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, i
     return p;
 }
 
+TSolveRequest PositionRunRequest(const TChessProblem& problem, bool bAllAsked, int nThreads) noexcept {
+    TSolveRequest request;
+    request.m_bAllSolutions = bAllAsked || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_nThreads = nThreads;
+    return request;
+}
+
 bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std::function<void()> fnDone) {
     if (IsRunning()) return false;
     Join();

@@ -56,6 +56,12 @@ struct TPositionProblem {
 [[nodiscard]] std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, int nPliesLeft,
                                                                     std::string& sError);
 
+// The request of a run from a position reached on the board (F5, or Shift+F5 with bAllAsked):
+// every key or refutation when asked or when the problem's options ask for all, else the first
+// (a lost position's equally long defences are then ranked only in short positions); nThreads
+// search threads.
+[[nodiscard]] TSolveRequest PositionRunRequest(const TChessProblem& problem, bool bAllAsked, int nThreads) noexcept;
+
 // A best defence named without the engine's search: Black's only legal move, or the only reply
 // that escapes White's short mates (proved by exact checks of the others).
 struct TOnlyReply {

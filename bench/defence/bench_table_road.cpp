@@ -4,7 +4,8 @@
 // Black's best defence by both roads of `solve --defence`: the endgame tables (--tables on) against
 // the search alone (--tables off), each run in a process of its own, and the window's F5 (the run
 // of solving/ with the tables' folder, in this process) against the same search, over random
-// positions with Black to move whose material the tables hold: the same moves in the same order,
+// positions with Black to move whose material the tables hold (F5's request as the window makes
+// it, the match of `solve --defence` without --all): the same moves in the same order,
 // refutations and longest defences alike.
 //
 // --materials: the men besides the kings, as `tables generate` names them (default Q,R,Qr): Q and
@@ -191,7 +192,8 @@ TCliAnswer CliAnswer(const TConfig& c, const std::string& sWorkDir, const TPosit
     return r;
 }
 
-// The first move the window's F5 names and plays (the run of solving/ with the tables' folder).
+// The first move the window's F5 names and plays (the run of solving/ with the tables' folder and
+// F5's request).
 std::optional<std::string> WindowFirstMove(const TConfig& c, const std::string& sWorkDir, const TPosition& p) {
     TChessProblem shown;
     TRootHistory history;
@@ -204,8 +206,9 @@ std::optional<std::string> WindowFirstMove(const TConfig& c, const std::string& 
     std::mutex mutex;
     std::condition_variable ended;
     bool bEnded = false;
-    TSolveRequest request;
-    request.m_nThreads = 1;
+    // F5's request, as the window makes it (Shift+F5's would rank the equally long defences of
+    // longer positions too, which `solve --defence` does only with --all).
+    const TSolveRequest request = PositionRunRequest(shown, false, 1);
     if (!run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, request, [&] {
             std::lock_guard lock(mutex);
             bEnded = true;

@@ -44,6 +44,7 @@ private slots:
     void AStoppedRankingSaysSoAndPlaysNothing();
     void AStopWhileTheLongestIsSearchedNamesNothing();
     void TheRefutationSaidAndPlayedIsTheSameWithTablesAsWithout();
+    void TheLostQueenEndingsPlayTheCommandLinesFirstDefence();
 
 private:
     // A problem block pasted as a user pastes it, over the one problem of a file just opened.
@@ -58,6 +59,24 @@ private:
         return m_pWindow->View().PanelStatusText();
     }
     [[nodiscard]] static QString Said(TText eText) { return QString::fromStdWString(Text(eText)); }
+    // Two working folders, the first with the tables of the materials.
+    [[nodiscard]] static bool MakeTableFolders(const std::filesystem::path& withTables, const std::filesystem::path& without,
+                                               std::initializer_list<const char*> materials) {
+        std::filesystem::create_directories(withTables);
+        std::filesystem::create_directories(without);
+        tables::TGlobalRegisterMap map({withTables, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        for (const char* p : materials)
+            if (!tables::GeneratePrecalculatedData(map, p, options).m_bOk) return false;
+        return true;
+    }
+    // A window started in the folder reads the tables there.
+    void OpenWindowIn(const std::filesystem::path& folder) {
+        CleanupWindow(platform::TPromptAnswer::No);
+        std::filesystem::current_path(folder);
+        init();
+    }
     void AwaitIdle(int nMilliseconds = 120000) {
         QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, nMilliseconds);
     }
@@ -158,22 +177,12 @@ void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWith
     InstallEngineFamilies();
     const std::filesystem::path back = std::filesystem::current_path();
     const std::filesystem::path withTables = Dir() / "with-tables", without = Dir() / "without-tables";
-    std::filesystem::create_directories(withTables);
-    std::filesystem::create_directories(without);
-    {
-        tables::TGlobalRegisterMap map({withTables, {}});
-        tables::TGeneratorOptions options;
-        options.m_nThreads = 4;
-        for (const char* p : {"Q", "R", "Qr"}) QVERIFY(tables::GeneratePrecalculatedData(map, p, options).m_bOk);
-    }
+    QVERIFY(MakeTableFolders(withTables, without, {"Q", "R", "Qr"}));
     QStringList vSaid;
     std::vector<std::string> vPlayed;
     std::vector<bool> vFromTables;
     for (const std::filesystem::path& folder : {withTables, without}) {
-        // A window started in the folder reads the tables there.
-        CleanupWindow(platform::TPromptAnswer::No);
-        std::filesystem::current_path(folder);
-        init();
+        OpenWindowIn(folder);
         TWindowModel& model = m_pWindow->Model();
         OpenText("1 #7 { FEN: r3k3/8/8/8/8/1Q6/8/4K3 }\n");
         QCOMPARE(model.PlayUserMove(MakeMove(Sq("b3"), Sq("b2"))), TUserMoveResult::Made);
@@ -196,6 +205,50 @@ void TWindowBestDefenceTest::TheRefutationSaidAndPlayedIsTheSameWithTablesAsWith
     QCOMPARE(vSaid[0], vSaid[1]);
     QCOMPARE(vPlayed[0], std::string("e8e7"));
     QCOMPARE(vPlayed[1], vPlayed[0]);
+}
+
+// Queen against the bare king after White's move, five moves left: every reply is mated within
+// them. F5 asks for the first refutation, so the equally long defences are not ranked at ten
+// plies (Shift+F5 ranks them), and the window plays the defence `solve --defence` names first,
+// answered from the tables in their folder and searched in the other.
+void TWindowBestDefenceTest::TheLostQueenEndingsPlayTheCommandLinesFirstDefence() {
+    InstallEngineFamilies();
+    const std::filesystem::path back = std::filesystem::current_path();
+    const std::filesystem::path withTables = Dir() / "q-tables", without = Dir() / "q-none";
+    QVERIFY(MakeTableFolders(withTables, without, {"Q"}));
+    struct TCase {
+        const char* m_szFen;
+        const char* m_szFrom;
+        const char* m_szTo;
+        const char* m_szPlayed;
+    };
+    const TCase aCases[] = {
+        {"8/8/8/2Q5/8/8/8/k3K3", "c5", "c6", "a1a2"},
+        {"8/8/8/K7/8/4Q3/1k6/8", "e3", "e1", "b2b3"},
+        {"7k/8/8/8/4Q3/3K4/8/8", "e4", "e6", "h8h7"},
+    };
+    for (const std::filesystem::path& folder : {withTables, without}) {
+        OpenWindowIn(folder);
+        TWindowModel& model = m_pWindow->Model();
+        std::atomic<bool> bSearched{false};
+        model.WatchDefenceSteps([&](TDefenceStep eStep) {
+            if (eStep == TDefenceStep::Engine) bSearched = true;
+        });
+        for (const TCase& c : aCases) {
+            OpenText(std::string("1 #6 { FEN: ") + c.m_szFen + " }\n");
+            QCOMPARE(model.PlayUserMove(MakeMove(Sq(c.m_szFrom), Sq(c.m_szTo))), TUserMoveResult::Made);
+            QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+            AwaitIdle();
+            QTRY_COMPARE(model.Line().Line().size(), std::size_t(2));
+            const std::string sPlayed = MoveToUci(model.Line().Line().back());
+            QVERIFY2(sPlayed == c.m_szPlayed, qPrintable(QString::fromStdString(folder.filename().string() + " " +
+                                                                                 c.m_szFen + ": " + sPlayed) +
+                                                         QStringLiteral(" ") + Panel()));
+        }
+        model.WatchDefenceSteps(nullptr);
+        QCOMPARE(bSearched.load(), folder == without);
+        std::filesystem::current_path(back);
+    }
 }
 
 QTEST_MAIN(TWindowBestDefenceTest)

@@ -495,9 +495,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     RecordSolutionProblem(problem);
     TWindowRun& entry = NewRunFor(problem);
     TSolveRun& run = entry.m_run;
-    TSolveRequest request;
-    request.m_bAllSolutions = start.m_bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
-    request.m_nThreads = m_nFirstMoveThreads;
+    const TSolveRequest request = PositionRunRequest(problem, start.m_bAllSolutions, m_nFirstMoveThreads);
     IWindowView* pView = m_pView;
     const std::int32_t nId = problem.m_nId;
     entry.m_vRunLine = m_line.Line();
