@@ -278,6 +278,9 @@ void TWindowStepsTest::AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNod
     model.SetFirstMoveThreadCount(2);
     m_pWindow->RunCommand(kCmdSolve);
     QTRY_VERIFY_WITH_TIMEOUT(!ProgressRowsSnapshot().m_vRows.empty(), 20000);
+    // The first count comes with the threads' first report, which on a loaded machine can follow
+    // the first rows: a pause before it would compare no count with none.
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveSnapshot().m_nNodes > 0, 60000);
 
     // Paused, the counts stand: the painted line ends with the caption's count.
     m_pWindow->RunCommand(kCmdPause);
