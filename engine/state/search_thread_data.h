@@ -396,7 +396,31 @@ struct TSearchStatePlain {
     std::array<TMove, kSearchStackSize> m_aKillerReplies{};
     // Likewise the White move that last proved a mate at each ply is tried first.
     std::array<TMove, kSearchStackSize> m_aMateKillers{};
+    // The same two for the pass without heuristics (search type 2), which learns its own: a
+    // reply that refuted under heuristics is seldom one that refutes without them, and on the
+    // default road the searches of both kinds take turns on one thread. Tried first there, the
+    // other kind's killers made a bare ending's proof of "no mate" many times the plain search.
+    std::array<TMove, kSearchStackSize> m_aPlainKillerReplies{};
+    std::array<TMove, kSearchStackSize> m_aPlainMateKillers{};
 };
+
+// The killer tables of the node's kind of search (see m_aPlainKillerReplies).
+[[nodiscard]] inline std::array<TMove, kSearchStackSize>& KillerRepliesOf(TSearchStatePlain& td,
+                                                                         const TChessboard& node) noexcept {
+    return node.m_ucSearchType == 2 ? td.m_aPlainKillerReplies : td.m_aKillerReplies;
+}
+[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& KillerRepliesOf(const TSearchStatePlain& td,
+                                                                               const TChessboard& node) noexcept {
+    return node.m_ucSearchType == 2 ? td.m_aPlainKillerReplies : td.m_aKillerReplies;
+}
+[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& MateKillersOf(const TSearchStatePlain& td,
+                                                                             const TChessboard& node) noexcept {
+    return node.m_ucSearchType == 2 ? td.m_aPlainMateKillers : td.m_aMateKillers;
+}
+[[nodiscard]] inline std::array<TMove, kSearchStackSize>& MateKillersOf(TSearchStatePlain& td,
+                                                                       const TChessboard& node) noexcept {
+    return node.m_ucSearchType == 2 ? td.m_aPlainMateKillers : td.m_aMateKillers;
+}
 static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
 
 // The search state: owned containers with their own copy rules, then the plain block.

@@ -520,11 +520,14 @@ void TFirstMoveJob::ThreadProc() noexcept {
     // for every worker's end mark before its run ends.)
 }
 
-int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd, int nMostWorkers) noexcept {
+int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd, int nMostWorkers,
+                         bool bPlainOrder) noexcept {
     const int nMoves = int(root.m_vStates.size());
+    const bool bByPlainOrder = bPlainOrder && root.m_vPlainOrder.size() == std::size_t(nMoves);
     int k = -1;
     for (int n = 0; n < nMoves; ++n) {
-        const int i = bFromTheEnd ? nMoves - 1 - n : n;
+        const int nAt = bFromTheEnd ? nMoves - 1 - n : n;
+        const int i = bByPlainOrder ? root.m_vPlainOrder[std::size_t(nAt)] : nAt;
         const std::size_t u = std::size_t(i);
         if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < nStep) continue;
         if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
@@ -697,11 +700,12 @@ struct TFirstMoveJob::TMoveLoop {
     // take in list order, one search each), to the move's final verdict. -1: none is left.
     [[nodiscard]] int PickMoveForTheBudget() {
         if (m_node.Heur == 0 || m_node.m_ucSearchType == 2 || !HeuristicsAwaitPlainWork(m_problem.Run(), m_td)) return -1;
-        while (m_root.m_nPlainCursor < m_nMoves && m_root.m_vStates[std::size_t(m_root.m_nPlainCursor)] >= 0)
+        while (m_root.m_nPlainCursor < m_nMoves &&
+               m_root.m_vStates[std::size_t(m_root.PlainMoveAt(m_root.m_nPlainCursor))] >= 0)
             ++m_root.m_nPlainCursor;
         if (m_root.m_nPlainCursor >= m_nMoves) return -1;
         m_bInListOrder = true;
-        return m_root.m_nPlainCursor++;
+        return m_root.PlainMoveAt(m_root.m_nPlainCursor++);
     }
 
     // The move at hand searched as the pass without heuristics searches it, until the budget gives
@@ -748,16 +752,17 @@ struct TFirstMoveJob::TMoveLoop {
             }
         }
         if (m_bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
-            while (m_root.m_nPlainCursor < m_nMoves && m_root.m_vStates[std::size_t(m_root.m_nPlainCursor)] >= 0)
+            while (m_root.m_nPlainCursor < m_nMoves &&
+                   m_root.m_vStates[std::size_t(m_root.PlainMoveAt(m_root.m_nPlainCursor))] >= 0)
                 ++m_root.m_nPlainCursor;
             if (m_root.m_nPlainCursor < m_nMoves) {
-                k = m_root.m_nPlainCursor++;
+                k = m_root.PlainMoveAt(m_root.m_nPlainCursor++);
                 m_bInListOrder = true;
             }
         }
         if (!m_bInListOrder) {
             k = PickFirstMoveForStep(m_root, m_nStep, bFreeOnly, m_bPlainFromTheEnd,
-                                     m_bShortSearch ? 0 : kLongSearchWorkersPerMove);
+                                     m_bShortSearch ? 0 : kLongSearchWorkersPerMove, m_node.m_ucSearchType == 2);
             // Taken below this worker's step: searched at the step (see PickFirstMoveForStep).
             if (k >= 0 && m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
                 m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));
@@ -917,7 +922,7 @@ struct TFirstMoveJob::TMoveLoop {
             FlushNodeCount(m_node);
             m_lock.lock();
             --m_root.m_vPassCounts[std::size_t(m_nMove)];
-            if (m_bCatchingUp) m_root.m_nPlainCursor = std::min(m_root.m_nPlainCursor, m_nMove);
+            if (m_bCatchingUp) m_root.m_nPlainCursor = std::min(m_root.m_nPlainCursor, m_root.PlainCursorOf(m_nMove));
             Release(m_nMove);
             return TMoveEnd::GivenBack;
         }
@@ -1371,8 +1376,13 @@ struct TDriverRun {
         const TOrderWithoutTables withoutTables(m_node);
         const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
+            // A root of the road's budget: the order its searches without heuristics take.
+            if (!m_problem.m_bLaterPositionRun && m_td.m_bSecondPass && IsRoadBudgetPosition(m_node) &&
+                IsSpecialHeuristicsDetectionOn(&m_problem))
+                m_vPlainOrderMoves = OrderFirstMovesWithoutHeuristics(m_node, m_nCount, m_aMoves.data());
             int nProvenKeys = 0;
             m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys);
+            if (m_node.Heur == 0) m_vPlainOrderMoves.clear();
         } else {
             OrderFirstMovesOfShortProblem();
         }
@@ -1649,6 +1659,19 @@ struct TDriverRun {
             m_root.m_vThreadCounts.push_back(0);
             m_root.m_vPassCounts.push_back(0);
         }
+        m_root.m_vPlainOrder.clear();
+        m_root.m_vPlainRank.clear();
+        if (!m_vPlainOrderMoves.empty()) {
+            const std::vector<TMove>& vMoves = m_root.m_FirstMoves.m_moves;
+            std::vector<std::uint16_t> vRank;
+            RankByOrder(m_vPlainOrderMoves, vMoves.data(), int(vMoves.size()), vRank);
+            m_root.m_vPlainOrder.resize(vMoves.size());
+            for (std::size_t i = 0; i < vMoves.size(); ++i) m_root.m_vPlainOrder[i] = int(i);
+            std::stable_sort(m_root.m_vPlainOrder.begin(), m_root.m_vPlainOrder.end(),
+                             [&](int a, int b) { return vRank[std::size_t(a)] < vRank[std::size_t(b)]; });
+            m_root.m_vPlainRank.resize(vMoves.size());
+            for (std::size_t k = 0; k < vMoves.size(); ++k) m_root.m_vPlainRank[std::size_t(m_root.m_vPlainOrder[k])] = int(k);
+        }
         m_td.m_pDriverMoves = {m_root.m_vStates.data(), m_root.m_vThreadCounts.data(), m_root.m_vPassCounts.data()};
         m_root.m_nFirstMoveTotal = m_root.m_FirstMoves.m_moves.size();
         m_problem.Run().m_nRootFirstMoves.store(std::uint32_t(m_root.m_nFirstMoveTotal), std::memory_order_relaxed);
@@ -1701,6 +1724,9 @@ struct TDriverRun {
     std::int32_t m_nTimeLimit = -1;
     std::array<TMove, kMaxFirstMoves + 28> m_aMoves{};
     int m_nCount = 0;
+    // The first moves in the order of the road without heuristics, on a root of the road's
+    // budget (empty otherwise): the searches without them take them in this order.
+    std::vector<TMove> m_vPlainOrderMoves;
     // Keys proved before the workers start.
     bool m_bKeyBeforeWorkers = false;
     // A stop came while the root was prepared: the detection it cut short chose nothing.

@@ -63,6 +63,17 @@ struct TSearchRoot {
     // A run that ends at its first key: the next move, in list order, that the workers of the
     // pass without heuristics take before they pick by the passes (see Run).
     int m_nPlainCursor = 0;
+    // The moves by the order of the road without heuristics, which the searches without them take
+    // on a root of the road's budget (m_vPlainOrder[k]: the index of the k-th; m_vPlainRank the
+    // other way round); both empty: list order.
+    std::vector<int> m_vPlainOrder;
+    std::vector<int> m_vPlainRank;
+    [[nodiscard]] int PlainMoveAt(int nCursor) const noexcept {
+        return m_vPlainOrder.empty() ? nCursor : m_vPlainOrder[std::size_t(nCursor)];
+    }
+    [[nodiscard]] int PlainCursorOf(int nMove) const noexcept {
+        return m_vPlainRank.empty() ? nMove : m_vPlainRank[std::size_t(nMove)];
+    }
     std::mutex m_lock;
     // The first-move searches at work, by the worker's thread number: the job, the move's index
     // and whether it is a search under heuristics that a pass without them follows for every
@@ -96,9 +107,10 @@ struct TSearchRoot {
 // list read from its end), else the open move no worker searches with the fewest passes, which
 // the worker then searches at its own step. A worker leaves only when every open move is in the
 // hands of another, which picks again once it gives the move back. nMostWorkers, when not 0: a
-// move that many workers search already is not shared.
+// move that many workers search already is not shared. bPlainOrder: the list read in the root's
+// order without heuristics (m_vPlainOrder), for a worker of the pass without them.
 [[nodiscard]] int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd,
-                                       int nMostWorkers = 0) noexcept;
+                                       int nMostWorkers = 0, bool bPlainOrder = false) noexcept;
 
 // Result of a job (the worker's end state).
 enum class TFirstMoveJobResult : std::uint8_t { Running = 0, Mate = 1, NoMate = 2, Failed = 3 };

@@ -230,7 +230,7 @@ static_assert(g_aSquarePairs[0][63].m_nStep == 9 && g_aSquarePairs[1][18].m_ucKi
 // where the position allows it, else the move that last mated at this ply.
 [[gnu::always_inline]] inline TMove MateHintOrKiller(const TChessboard& node, const TSearchStatePlain& td, int nPlies) {
     if (const TMove hint = HeuristicMateHint(node); !hint.IsPass() && IsMateKillerPlayable(node, hint)) return hint;
-    return td.m_aMateKillers[std::size_t(nPlies)];
+    return MateKillersOf(td, node)[std::size_t(nPlies)];
 }
 
 // The register hash of the board after a Black reply, from the node's own: the mover leaves its
@@ -796,7 +796,7 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
         td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
         if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
     }
-    td.m_aMateKillers[std::size_t(nPlies)] = listed;
+    MateKillersOf(td, node)[std::size_t(nPlies)] = listed;
     RememberHeuristicMate(node, listed);
     if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
     RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreMate(node), 0, 0);
@@ -1319,7 +1319,7 @@ template <bool bLogMoves, int nReplyOrdering>
 [[gnu::always_inline]] inline int ReadWhiteAnswer(const TChessboard& node, TSearchStatePlain& td, int nPlies,
                                                   const TMove& listed, TSearchResult r) {
     if (r == 0) {
-        td.m_aKillerReplies[std::size_t(nPlies)] = listed;
+        KillerRepliesOf(td, node)[std::size_t(nPlies)] = listed;
         return RESULT_NO_MATE;
     }
     if (r >= 0xFE) return r;
@@ -1583,7 +1583,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // The reply that last refuted at this ply is tried before any list is generated: most
     // nodes are refuted by it. It is made only when it is a move of this position (castling is
     // not), and the make-move refuses it when it leaves the Black king in check.
-    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
+    const TMove killer = KillerRepliesOf(td, node)[std::size_t(nPlies)];
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;

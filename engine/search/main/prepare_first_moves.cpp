@@ -506,4 +506,52 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     return nOut;
 }
 
+std::vector<TMove> OrderFirstMovesWithoutHeuristics(TChessboard& node, int nCount, const TMove* pMoves) {
+    TChessProblem* const pProblem = node.m_pProblem;
+    if (pProblem == nullptr || nCount <= 0) return {};
+    TEngineRun& run = pProblem->Run();
+    // Everything the preparation leaves behind that the real one does not set afresh.
+    struct TPutBack {
+        TChessboard& m_node;
+        TChessProblem& m_problem;
+        TRunSettingsOverride* const m_pOverride;
+        const std::uint32_t m_uHeur, m_uParams;
+        const std::uint16_t m_usTraits;
+        const std::uint8_t m_ucLineState;
+        std::unique_ptr<TFirstMoveIndications> m_pIndications;
+        ~TPutBack() {
+            m_problem.Run().m_pRunOverride = m_pOverride;
+            m_node.Heur = m_uHeur;
+            m_node.HeurParams = m_uParams;
+            m_node.m_shPositionTraits = m_usTraits;
+            m_node.m_ucLineState = m_ucLineState;
+            m_problem.m_pFirstMoveIndications = std::move(m_pIndications);
+        }
+    } putBack{node,
+              *pProblem,
+              run.m_pRunOverride,
+              node.Heur,
+              node.HeurParams,
+              node.m_shPositionTraits,
+              node.m_ucLineState,
+              pProblem->m_pFirstMoveIndications
+                  ? std::make_unique<TFirstMoveIndications>(*pProblem->m_pFirstMoveIndications)
+                  : nullptr};
+    TRunSettingsOverride noDetection = run.m_pRunOverride ? *run.m_pRunOverride : TRunSettingsOverride{};
+    noDetection.m_nNoDetection = 1;
+    run.m_pRunOverride = &noDetection;
+    std::vector<TMove> vOrder(pMoves, pMoves + nCount);
+    vOrder.resize(std::size_t(std::max(PrepareFirstMoves(node, nCount, vOrder.data(), nullptr), 0)));
+    return vOrder;
+}
+
+void RankByOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount, std::vector<std::uint16_t>& vRank) {
+    vRank.assign(std::size_t(std::max(nCount, 0)), 0);
+    std::uint16_t nNext = std::uint16_t(vOrder.size());
+    for (int i = 0; i < nCount; ++i) {
+        const auto it = std::find_if(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, pMoves[i]); });
+        vRank[std::size_t(i)] = it != vOrder.end() ? std::uint16_t(it - vOrder.begin()) : nNext++;
+    }
+}
+
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "core/heuristic_rules.h"
@@ -22,6 +23,18 @@ namespace tarnwick {
 // White's moves proves any). A lone Black king against king and bishops of one square colour
 // returns 0: White cannot mate.
 [[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys);
+
+// The order in which the road without special heuristics would take the root's first moves: the
+// preparation above run with the detection off for this problem (as `--heuristics off` runs it),
+// on a copy of the list. The root's heuristics, traits and line state, and the problem's
+// remembered zugzwang positions, are as they were after it; the real preparation follows. The
+// searches without heuristics of the default road take the first moves in this order: in a bare
+// ending the order under heuristics can cost the search without them many times its work (a
+// king's step first, whose tree the pawn's advance would have stored for it).
+[[nodiscard]] std::vector<TMove> OrderFirstMovesWithoutHeuristics(TChessboard& node, int nCount, const TMove* pMoves);
+
+// The rank of each move of the list in that order (moves it lacks after it, in list order).
+void RankByOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount, std::vector<std::uint16_t>& vRank);
 
 // The trial of one first move (the move ordering's single-position trial, installed at start-up
 // by InstallMoveOrdering): the score, -1 for a refused move, and the record filled.

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "engine/search/main/best_defence.h"
+#include "engine/search/main/prepare_first_moves.h"
+#include "engine/state/move_lists.h"
 #include "engine/state/road_budget.h"
 #include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #include "tests/support/engine_road.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -236,6 +239,82 @@ TEST(RoadBudget, PositionsOfSixMenRunWithoutTheBudget) {
         EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << "threads " << nThreads;
         EXPECT_EQ(d.m_nGivenUp, 0u) << "threads " << nThreads;
     }
+}
+
+// The road without heuristics, as `--heuristics off` sets it.
+TEngineRoad RoadWithoutHeuristics() {
+    TEngineRoad road;
+    road.m_bHeuristics = false;
+    road.m_bForcedMatePasses = false;
+    return road;
+}
+
+// The order the default road's searches without heuristics take is the preparation's on the road
+// without them, and asking for it leaves the root (its heuristics, traits and line state) and the
+// problem's remembered positions and run settings as they were: the preparation under heuristics
+// that follows starts from where it would have.
+TEST(RoadBudget, TheOrderWithoutHeuristicsIsThatRoadsAndLeavesTheRootAsItWas) {
+    for (const char* szFen : {"7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",
+                              "1K6/8/6P1/7n/8/8/8/7k w - - 0 1"}) {
+        SCOPED_TRACE(szFen);
+        std::vector<std::string> vWithout;
+        {
+            const test::TRoadScope road{RoadWithoutHeuristics()};
+            TFenRoot root(szFen, 11);
+            TMove aMoves[kMoveListCapacity + 8];
+            const int nCount = PrepareFirstMoves(*root.m_pNode, GenerateAllWhiteMoves(*root.m_pNode, aMoves), aMoves, nullptr);
+            for (int i = 0; i < nCount; ++i) vWithout.push_back(MoveToLongAlgebraic(aMoves[i]));
+        }
+        const test::TRoadScope road{TEngineRoad{}};
+        TFenRoot root(szFen, 11);
+        TChessboard& node = *root.m_pNode;
+        TMove aMoves[kMoveListCapacity + 8];
+        const int nCount = GenerateAllWhiteMoves(node, aMoves);
+        node.Heur = 0x5;
+        node.HeurParams = 0x7;
+        node.m_shPositionTraits = 0x40;
+        const TChessboard before = node;
+        TRunSettingsOverride* const pOverride = root.m_problem.Run().m_pRunOverride;
+        const auto Remembered = [&] {
+            return root.m_problem.m_pFirstMoveIndications ? root.m_problem.m_pFirstMoveIndications->size() : 0;
+        };
+        const std::size_t nRemembered = Remembered();
+        std::vector<std::string> vOrder;
+        for (const TMove& m : OrderFirstMovesWithoutHeuristics(node, nCount, aMoves)) vOrder.push_back(MoveToLongAlgebraic(m));
+        EXPECT_EQ(vOrder, vWithout);
+        EXPECT_EQ(node.Heur, before.Heur);
+        EXPECT_EQ(node.HeurParams, before.HeurParams);
+        EXPECT_EQ(node.m_shPositionTraits, before.m_shPositionTraits);
+        EXPECT_EQ(node.m_ucLineState, before.m_ucLineState);
+        EXPECT_EQ(root.m_problem.Run().m_pRunOverride, pOverride);
+        EXPECT_EQ(Remembered(), nRemembered);
+    }
+}
+
+// A bishop and a pawn against a bishop, no mate in eleven. The root's list under heuristics starts
+// with a king's step, and the search without heuristics that took it first (while the passes under
+// them waited on the budget, and in the pass without them after) searched about eight times the
+// nodes of the road without heuristics, which advances the pawn first and finds the king's steps
+// stored; the killer replies the passes under heuristics left did the rest. The default road's
+// searches without heuristics take that road's order and learn their own killers: at one thread
+// they search about as many nodes as it does (6.4 million against 6.9; 55.8 million before).
+TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
+    const auto Nodes = [](const TEngineRoad& r) {
+        const test::TRoadScope road{r};
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(problem, history, "7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", 11, sError)) << sError;
+        TSolveRequest request;
+        request.m_bAllSolutions = false;
+        const TSolveOutcome o = SolveProblem(problem, request);
+        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+        EXPECT_TRUE(o.m_vKeys.empty());
+        return problem.Run().m_nNodeCounter.load();
+    };
+    const std::uint64_t nWithout = Nodes(RoadWithoutHeuristics());
+    const std::uint64_t nDefault = Nodes(TEngineRoad{});
+    EXPECT_LE(nDefault, 2 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
 }
 
 }  // namespace
