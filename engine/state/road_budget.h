@@ -8,9 +8,9 @@
 // processor time a thread spends under heuristics (the preparation of the root counted with it)
 // may reach a third of the time it spent searching without them, and an allowance more. Past that the
 // search under heuristics in hand is given up (the move stays open, nothing of its unfinished
-// lines is stored) and the thread searches first moves without heuristics in list order, each to
-// its final verdict, until its heuristic time is back below a quarter of the time without them
-// and half the allowance; a search without heuristics still at work then is given up in its turn
+// lines is stored) and the thread searches first moves without heuristics in the order the road
+// without them takes (OrderFirstMovesWithoutHeuristics), each to its final verdict, until its
+// heuristic time is back below a quarter of the time without them and half the allowance; a search without heuristics still at work then is given up in its turn
 // (its move stays open, what it proved stays in the register), and the passes under heuristics
 // go on where they stood. Each turn is about a third longer than the one of its kind before,
 // so neither kind waits for ever behind a long search of the other, and a pass under heuristics
