@@ -696,8 +696,9 @@ struct TFirstMoveJob::TMoveLoop {
     }
 
     // A worker under heuristics while the road's budget has them wait: it searches the next open
-    // move in list order without them (the moves the workers without heuristics of a short run
-    // take in list order, one search each), to the move's final verdict. -1: none is left.
+    // move without them, in the order the workers without heuristics of a short run take (list
+    // order, or the root's order without heuristics), one search each, to the move's final
+    // verdict. -1: none is left.
     [[nodiscard]] int PickMoveForTheBudget() {
         if (m_node.Heur == 0 || m_node.m_ucSearchType == 2 || !HeuristicsAwaitPlainWork(m_problem.Run(), m_td)) return -1;
         while (m_root.m_nPlainCursor < m_nMoves &&
@@ -1377,8 +1378,7 @@ struct TDriverRun {
         const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
             // A root of the road's budget: the order its searches without heuristics take.
-            if (!m_problem.m_bLaterPositionRun && m_td.m_bSecondPass && IsRoadBudgetPosition(m_node) &&
-                IsSpecialHeuristicsDetectionOn(&m_problem))
+            if (TakesOrderWithoutHeuristics(m_node))
                 m_vPlainOrderMoves = OrderFirstMovesWithoutHeuristics(m_node, m_nCount, m_aMoves.data());
             int nProvenKeys = 0;
             m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys);
@@ -1663,12 +1663,7 @@ struct TDriverRun {
         m_root.m_vPlainRank.clear();
         if (!m_vPlainOrderMoves.empty()) {
             const std::vector<TMove>& vMoves = m_root.m_FirstMoves.m_moves;
-            std::vector<std::uint16_t> vRank;
-            RankByOrder(m_vPlainOrderMoves, vMoves.data(), int(vMoves.size()), vRank);
-            m_root.m_vPlainOrder.resize(vMoves.size());
-            for (std::size_t i = 0; i < vMoves.size(); ++i) m_root.m_vPlainOrder[i] = int(i);
-            std::stable_sort(m_root.m_vPlainOrder.begin(), m_root.m_vPlainOrder.end(),
-                             [&](int a, int b) { return vRank[std::size_t(a)] < vRank[std::size_t(b)]; });
+            m_root.m_vPlainOrder = IndicesInOrder(m_vPlainOrderMoves, vMoves.data(), int(vMoves.size()));
             m_root.m_vPlainRank.resize(vMoves.size());
             for (std::size_t k = 0; k < vMoves.size(); ++k) m_root.m_vPlainRank[std::size_t(m_root.m_vPlainOrder[k])] = int(k);
         }

@@ -60,8 +60,8 @@ struct TSearchRoot {
     bool m_bFinalPass = false;            // some worker reached the pass without heuristics
     bool m_bLastMoveReached = false;      // the last move was taken in the final pass
     bool m_bKeyProved = false;            // some first move is a key proved without heuristics
-    // A run that ends at its first key: the next move, in list order, that the workers of the
-    // pass without heuristics take before they pick by the passes (see Run).
+    // A run that ends at its first key: the next move, in list order (or m_vPlainOrder's), that
+    // the workers of the pass without heuristics take before they pick by the passes (see Run).
     int m_nPlainCursor = 0;
     // The moves by the order of the road without heuristics, which the searches without them take
     // on a root of the road's budget (m_vPlainOrder[k]: the index of the k-th; m_vPlainRank the

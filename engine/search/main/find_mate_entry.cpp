@@ -350,9 +350,9 @@ struct TEntrySearch {
     // started (ended on every way out).
     bool m_bRoadBudget = false;
     std::array<bool, kMaxFirstMoves + 1> m_aPlainDone{};
-    // The rank of each first move in the order of the road without heuristics, which the searches
-    // without them take (empty: list order); see OrderFirstMovesWithoutHeuristics.
-    std::vector<std::uint16_t> m_vPlainRank;
+    // The indices of the first moves in the order of the road without heuristics, which the
+    // searches without them take (empty: list order); see OrderFirstMovesWithoutHeuristics.
+    std::vector<int> m_vPlainOrder;
     struct TRoadBudgetScope {
         TEngineRun* m_pRun = nullptr;
         ~TRoadBudgetScope() {
@@ -505,14 +505,13 @@ void OrderRootFirstMoves(TEntrySearch& s) {
         // A root whose passes run on the road's budget: the order its searches without
         // heuristics take, before the heuristics are chosen.
         std::vector<TMove> vPlainOrder;
-        if (s.m_bRoot && !s.m_bPrepareOnly && s.m_td.m_bSecondPass && IsRoadBudgetPosition(node) &&
-            IsSpecialHeuristicsDetectionOn(&s.m_problem))
+        if (s.m_bRoot && !s.m_bPrepareOnly && TakesOrderWithoutHeuristics(node))
             vPlainOrder = OrderFirstMovesWithoutHeuristics(node, s.m_nCount, s.m_pMoves);
         // Moves the preparation proved to mate stay at the front of the list: the passes
         // search them first and report them like any key.
         int nProvenKeys = 0;
         s.m_nCount = PrepareFirstMoves(node, s.m_nCount, s.m_pMoves, &nProvenKeys);
-        if (!vPlainOrder.empty() && node.Heur != 0) RankByOrder(vPlainOrder, s.m_pMoves, s.m_nCount, s.m_vPlainRank);
+        if (!vPlainOrder.empty() && node.Heur != 0) s.m_vPlainOrder = IndicesInOrder(vPlainOrder, s.m_pMoves, s.m_nCount);
     } else {
         if (!s.m_bLater) (void)DetectRootSpecialHeuristics(node);
         TRootProofProbeScope rootProbe(node);
@@ -759,38 +758,28 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
 // The next open first move for the search without heuristics: the first of the road's order
 // without them (list order without it); m_nCount when none is open.
 [[nodiscard]] int NextMoveWithoutHeuristics(const TEntrySearch& s) noexcept {
-    const auto IsOpen = [&](int j) {
-        return !IsVerdict(s.m_aResults[std::size_t(j)]) && !s.m_aPlainDone[std::size_t(j)];
-    };
-    const bool bRanked = s.m_vPlainRank.size() == std::size_t(s.m_nCount);
-    int nBest = s.m_nCount;
-    for (int j = 0; j < s.m_nCount; ++j) {
-        if (!IsOpen(j)) continue;
-        if (!bRanked) return j;
-        if (nBest == s.m_nCount || s.m_vPlainRank[std::size_t(j)] < s.m_vPlainRank[std::size_t(nBest)]) nBest = j;
+    const bool bOrdered = s.m_vPlainOrder.size() == std::size_t(s.m_nCount);
+    for (int k = 0; k < s.m_nCount; ++k) {
+        const int j = bOrdered ? s.m_vPlainOrder[std::size_t(k)] : k;
+        if (!IsVerdict(s.m_aResults[std::size_t(j)]) && !s.m_aPlainDone[std::size_t(j)]) return j;
     }
-    return nBest;
+    return s.m_nCount;
 }
 
 // The pass without heuristics after those under them takes the first moves in the road's order
 // without them: the list (with each move's answer so far) is put in that order once.
 void TakeOrderWithoutHeuristics(TEntrySearch& s) {
-    if (s.m_vPlainRank.size() != std::size_t(s.m_nCount)) return;
-    std::vector<int> vIndex(std::size_t(s.m_nCount));
-    for (int i = 0; i < s.m_nCount; ++i) vIndex[std::size_t(i)] = i;
-    std::stable_sort(vIndex.begin(), vIndex.end(), [&](int a, int b) {
-        return s.m_vPlainRank[std::size_t(a)] < s.m_vPlainRank[std::size_t(b)];
-    });
+    if (s.m_vPlainOrder.size() != std::size_t(s.m_nCount)) return;
     const std::array<TMove, kMaxFirstMoves + 1> aMoves = s.m_aMoves;
     const std::array<std::uint8_t, kMaxFirstMoves + 1> aResults = s.m_aResults;
     const std::array<bool, kMaxFirstMoves + 1> aPlainDone = s.m_aPlainDone;
     for (int i = 0; i < s.m_nCount; ++i) {
-        const std::size_t k = std::size_t(vIndex[std::size_t(i)]);
+        const std::size_t k = std::size_t(s.m_vPlainOrder[std::size_t(i)]);
         s.m_aMoves[std::size_t(i)] = aMoves[k];
         s.m_aResults[std::size_t(i)] = aResults[k];
         s.m_aPlainDone[std::size_t(i)] = aPlainDone[k];
     }
-    s.m_vPlainRank.clear();
+    s.m_vPlainOrder.clear();
 }
 
 // The start of one pass. false: the passes end.
@@ -992,9 +981,10 @@ void StartEntryRoadBudget(TEntrySearch& s) {
 }
 
 // While the searches under heuristics wait for the budget, the open first moves are searched
-// without them in the road's order without them, each to its final verdict or until the budget gives the search up
-// (i: the move the pass is at; the moves before it were counted open in this pass). Return: a key
-// that ends the call, the end of the pass (a stop, or all keys wanted and one proved), else Next.
+// without them in the road's order without them, each to its final verdict or until the budget
+// gives the search up (i: the move the pass is at; the moves before it were counted open in this
+// pass). Return: a key that ends the call, the end of the pass (a stop, or all keys wanted and one
+// proved), else Next.
 [[nodiscard]] TFirstMoveStep CatchUpWithoutHeuristics(TEntrySearch& s, int i) {
     TEngineRun& run = s.m_problem.Run();
     while (HeuristicsAwaitPlainWork(run, s.m_td)) {

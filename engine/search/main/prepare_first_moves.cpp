@@ -21,6 +21,7 @@
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/state/road_budget.h"
 #include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/node/line_reach_counts.h"
@@ -545,13 +546,23 @@ std::vector<TMove> OrderFirstMovesWithoutHeuristics(TChessboard& node, int nCoun
     return vOrder;
 }
 
-void RankByOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount, std::vector<std::uint16_t>& vRank) {
-    vRank.assign(std::size_t(std::max(nCount, 0)), 0);
-    std::uint16_t nNext = std::uint16_t(vOrder.size());
-    for (int i = 0; i < nCount; ++i) {
+bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept {
+    const TChessProblem* const pProblem = root.m_pProblem;
+    return pProblem != nullptr && !pProblem->m_bLaterPositionRun && root.m_pSearchData != nullptr &&
+           ThreadState(root).m_bSecondPass && IsRoadBudgetPosition(root) && IsSpecialHeuristicsDetectionOn(pProblem);
+}
+
+std::vector<int> IndicesInOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount) {
+    const std::size_t n = std::size_t(std::max(nCount, 0));
+    std::vector<std::ptrdiff_t> vRank(n);
+    std::vector<int> vIndex(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const auto it = std::find_if(vOrder.begin(), vOrder.end(), [&](const TMove& m) { return IsSameMove(m, pMoves[i]); });
-        vRank[std::size_t(i)] = it != vOrder.end() ? std::uint16_t(it - vOrder.begin()) : nNext++;
+        vRank[i] = it - vOrder.begin();
+        vIndex[i] = int(i);
     }
+    std::stable_sort(vIndex.begin(), vIndex.end(), [&](int a, int b) { return vRank[std::size_t(a)] < vRank[std::size_t(b)]; });
+    return vIndex;
 }
 
 }  // namespace tarnwick

@@ -33,8 +33,13 @@ namespace tarnwick {
 // king's step first, whose tree the pawn's advance would have stored for it).
 [[nodiscard]] std::vector<TMove> OrderFirstMovesWithoutHeuristics(TChessboard& node, int nCount, const TMove* pMoves);
 
-// The rank of each move of the list in that order (moves it lacks after it, in list order).
-void RankByOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount, std::vector<std::uint16_t>& vRank);
+// Whether a root takes that order: a root of the run's start (no later position) on the default
+// road (the detection on and the pass without heuristics after the passes under them) with at
+// most five men, where the road's budget runs (engine/state/road_budget.h).
+[[nodiscard]] bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept;
+
+// The indices of the list's moves in that order (the moves it lacks after them, in list order).
+[[nodiscard]] std::vector<int> IndicesInOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount);
 
 // The trial of one first move (the move ordering's single-position trial, installed at start-up
 // by InstallMoveOrdering): the score, -1 for a refused move, and the record filled.

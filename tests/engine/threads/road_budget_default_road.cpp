@@ -69,6 +69,18 @@ TDefenceAnswer SolveDefence(const char* szFen, int nMoves) {
     return {SortedMoves(o.m_vRefutations), o.m_ucResult, o.m_eCompletion, problem.Run().m_nSearchesGivenUpByBudget.load()};
 }
 
+// The first key of a problem with no mate within nMoves, on the main thread: complete, no key.
+void SolveNoMateAtOneThread(TChessProblem& problem, const char* szFen, int nMoves) {
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
+    TSolveRequest request;
+    request.m_bAllSolutions = false;
+    const TSolveOutcome o = SolveProblem(problem, request);
+    ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+    EXPECT_TRUE(o.m_vKeys.empty());
+}
+
 // With an allowance of a microsecond every search under heuristics is given up at its first look
 // at the clock, deep in its lines: the keys and the refutations stay those of the plain road, at
 // one thread and at four, and the runs end complete.
@@ -211,14 +223,7 @@ TEST(RoadBudget, HeuristicWorkStaysWithinItsCredit) {
     constexpr std::uint64_t kLeadUs = 20'000;
     const TLeadScope lead(kLeadUs);
     TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 10, sError)) << sError;
-    TSolveRequest request;
-    request.m_bAllSolutions = false;
-    const TSolveOutcome o = SolveProblem(problem, request);
-    ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
-    EXPECT_TRUE(o.m_vKeys.empty());
+    SolveNoMateAtOneThread(problem, "8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 10);
     const std::uint64_t nHeuristic = problem.Run().m_nHeuristicWorkUs.load();
     const std::uint64_t nPlain = problem.Run().m_nPlainWorkUs.load();
     EXPECT_GT(problem.Run().m_nSearchesGivenUpByBudget.load(), 0u);
@@ -302,14 +307,7 @@ TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
     const auto Nodes = [](const TEngineRoad& r) {
         const test::TRoadScope road{r};
         TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        EXPECT_TRUE(SetUpProblemFromFen(problem, history, "7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", 11, sError)) << sError;
-        TSolveRequest request;
-        request.m_bAllSolutions = false;
-        const TSolveOutcome o = SolveProblem(problem, request);
-        EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
-        EXPECT_TRUE(o.m_vKeys.empty());
+        SolveNoMateAtOneThread(problem, "7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", 11);
         return problem.Run().m_nNodeCounter.load();
     };
     const std::uint64_t nWithout = Nodes(RoadWithoutHeuristics());
