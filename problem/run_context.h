@@ -173,6 +173,9 @@ public:
     std::atomic<std::uint64_t> m_nPlainWorkUs{0};
     std::atomic<std::uint64_t> m_nHeuristicLeadUs{0};  // per thread
     std::atomic<std::uint32_t> m_nRoadThreads{0};
+    // The road's ordering layers are on: only its searches without heuristics that hold them off
+    // count as the search without them.
+    std::atomic<bool> m_bRoadLayers{false};
     // The first-move searches (root replies of a best defence) the budget gave up.
     std::atomic<std::uint32_t> m_nSearchesGivenUpByBudget{0};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/state/ordering_layers.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 
@@ -21,6 +22,12 @@ namespace {
 static_assert(!IsPastGiveUp(150, 300, 50) && IsPastGiveUp(151, 300, 50));
 static_assert(!IsPastRestart(100, 300, 50) && IsPastRestart(101, 300, 50));
 
+// The work of a search at node counts as the search without heuristics: a pass without them
+// ordered as the plain road orders (the road's layers held off, or off for the run).
+[[nodiscard]] bool IsPlainRoadWork(const TChessboard& node, const TEngineRun& run) noexcept {
+    return node.m_ucSearchType == 2 && (AreOrderingLayersHeldOff() || !run.m_bRoadLayers.load(std::memory_order_relaxed));
+}
+
 using TLine = bool (*)(std::uint64_t, std::uint64_t, std::uint64_t) noexcept;
 
 // Past a line: the run's account (every thread's work, every thread's allowance) and the thread's
@@ -39,7 +46,8 @@ using TLine = bool (*)(std::uint64_t, std::uint64_t, std::uint64_t) noexcept;
 
 std::atomic<std::uint64_t> HeuristicLeadPerThreadUs{kHeuristicLeadPerThreadUs};
 
-void StartRoadBudget(TEngineRun& run, int nThreads) noexcept {
+void StartRoadBudget(TEngineRun& run, int nThreads, bool bLayers) noexcept {
+    run.m_bRoadLayers.store(bLayers, std::memory_order_relaxed);
     run.m_nHeuristicWorkUs.store(0, std::memory_order_relaxed);
     run.m_nPlainWorkUs.store(0, std::memory_order_relaxed);
     run.m_nSearchesGivenUpByBudget.store(0, std::memory_order_relaxed);
@@ -73,7 +81,7 @@ void BookRoadWork(TEngineRun& run, TSearchStatePlain& td, bool bPlain) noexcept 
 void BeginBudgetedSearch(const TChessboard& node, bool bPlain) noexcept {
     if (!node.m_pSearchData || !node.m_pProblem) return;
     TSearchStatePlain& td = ThreadState(node);
-    BookRoadWork(node.m_pProblem->Run(), td, node.m_ucSearchType == 2);
+    BookRoadWork(node.m_pProblem->Run(), td, IsPlainRoadWork(node, node.m_pProblem->Run()));
     td.m_pRoadSearchOwner = node.m_pSearchData;
     td.m_bRoadSearchPlain = bPlain ? 1 : 0;
     td.m_bRoadSearchGivenUp = 0;
@@ -95,7 +103,7 @@ bool PollRoadBudget(const TChessboard& node) noexcept {
     if (!node.m_pSearchData || !node.m_pProblem) return false;
     TSearchStatePlain& td = ThreadState(node);
     TEngineRun& run = node.m_pProblem->Run();
-    BookRoadWork(run, td, node.m_ucSearchType == 2);
+    BookRoadWork(run, td, IsPlainRoadWork(node, run));
     if (td.m_pRoadSearchOwner != node.m_pSearchData) return false;
     const std::uint64_t nLead = run.m_nHeuristicLeadUs.load(std::memory_order_acquire);
     if (nLead == 0) return false;

@@ -22,10 +22,20 @@
 // what find a long key at all (the search without them of one first move may take hours), and a
 // third of the processor time made such keys three times as slow.
 //
-// The whole road costs at most four thirds of the search without heuristics and the
-// allowance: the default road's own pass without heuristics, whose scorers cost up to a third
-// more than the plain road in a bare ending, stays within twice the plain road. A pass under
-// heuristics that finds its key within the allowance is as fast as before.
+// The default road's own pass without heuristics is ordered by its layers (the scorers of White's
+// moves and Black's replies, the quicker-mate ladder), which in a bare ending may cost many times
+// the plain search they order. So the searches that stand for the search without heuristics
+// hold the layers off (engine/state/ordering_layers.h) and order as the plain road does; only
+// their time is booked as the search without heuristics (a pass without heuristics with the
+// layers in use books to the other account), and the budget gives up the pass ordered by the
+// layers like a pass under heuristics: the one-thread entry and the first-move threads search
+// the open first moves with the layers held off meanwhile, a best defence each root reply by
+// turns of the two kinds. A root the detection leaves without heuristics runs on the budget too.
+//
+// The whole road costs about four thirds of the plain road's search and the allowance (the
+// turns restart searches that the register answers only in part, and the first moves keep the
+// road's order). A pass under heuristics that finds its key within the allowance is as fast as
+// before.
 //
 // Each thread books its processor time at its polls of the run control (PollRunStop, the level
 // searches' poll) to the kind of the node it searches: a pass without heuristics (search type 2)
@@ -63,8 +73,9 @@ inline constexpr int kRoadBudgetMostMen = 5;
 extern std::atomic<std::uint64_t> HeuristicLeadPerThreadUs;
 
 // The run's budget starts for nThreads threads: no work booked on the run's account. A run
-// without it (the allowance 0) gives nothing up.
-void StartRoadBudget(TEngineRun& run, int nThreads) noexcept;
+// without it (the allowance 0) gives nothing up. bLayers: the road's ordering layers are on (the
+// pass without heuristics they order is then on credit too; see above).
+void StartRoadBudget(TEngineRun& run, int nThreads, bool bLayers) noexcept;
 // The budget ends: nothing is given up from now on.
 void EndRoadBudget(TEngineRun& run) noexcept;
 [[nodiscard]] inline bool IsRoadBudgetOn(const TEngineRun& run) noexcept {

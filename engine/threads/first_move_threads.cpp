@@ -24,6 +24,7 @@
 #include "engine/search/main/engine_run.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/state/heur_params.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/state/heuristic_texts.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/node/node_predicates.h"
@@ -695,12 +696,19 @@ struct TFirstMoveJob::TMoveLoop {
         }
     }
 
+    // The worker's searches are on the budget's credit: those of a pass under heuristics, and
+    // those without them that the road's ordering layers order (the catching-up searches hold the
+    // layers off and count as the search without heuristics).
+    [[nodiscard]] bool IsBudgetedSearchKind() const {
+        return m_node.m_ucSearchType != 2 || AreOrderingLayersInUse();
+    }
+
     // A worker under heuristics while the road's budget has them wait: it searches the next open
     // move without them, in the order the workers without heuristics of a short run take (list
     // order, or the root's order without heuristics), one search each, to the move's final
     // verdict. -1: none is left.
     [[nodiscard]] int PickMoveForTheBudget() {
-        if (m_node.Heur == 0 || m_node.m_ucSearchType == 2 || !HeuristicsAwaitPlainWork(m_problem.Run(), m_td)) return -1;
+        if (!IsBudgetedSearchKind() || !HeuristicsAwaitPlainWork(m_problem.Run(), m_td)) return -1;
         while (m_root.m_nPlainCursor < m_nMoves &&
                m_root.m_vStates[std::size_t(m_root.PlainMoveAt(m_root.m_nPlainCursor))] >= 0)
             ++m_root.m_nPlainCursor;
@@ -728,6 +736,8 @@ struct TFirstMoveJob::TMoveLoop {
                 m_node.m_ucSearchType = m_ucType;
             }
         } plain(m_node);
+        // Ordered as the plain road orders: the budget's measure of the search without heuristics.
+        const TOrderingLayersHeldOff held;
         m_bCatchingUp = true;
         const TMoveEnd eEnd = AnalyseMove();
         m_bCatchingUp = false;
@@ -1004,8 +1014,7 @@ struct TFirstMoveJob::TMoveLoop {
         MarkSearchAtWork();
         // The road's budget may give the search up (the move goes back open): one under
         // heuristics, or one without them that catches up with them.
-        const bool bBudgeted = IsRoadBudgetOn(m_problem.Run()) &&
-                               (m_bCatchingUp || (m_node.Heur != 0 && m_node.m_ucSearchType != 2));
+        const bool bBudgeted = IsRoadBudgetOn(m_problem.Run()) && (m_bCatchingUp || IsBudgetedSearchKind());
         if (bBudgeted) BeginBudgetedSearch(m_node, m_bCatchingUp);
         const TSearchResult rFound = SearchMove(child);
         m_bGivenUpByBudget = bBudgeted && EndBudgetedSearch(m_node);
@@ -1684,8 +1693,10 @@ struct TDriverRun {
         TEngineRun* m_pRun = nullptr;
         TRoadBudgetScope(TDriverRun& run, int nThreads) noexcept {
             TEngineRun& engineRun = run.m_problem.Run();
-            if (run.m_node.Heur == 0 || !run.m_td.m_bSecondPass || !IsRoadBudgetPosition(run.m_node) || IsRoadBudgetOn(engineRun)) return;
-            StartRoadBudget(engineRun, nThreads);
+            if (!run.m_td.m_bSecondPass || !IsRoadBudgetPosition(run.m_node) || IsRoadBudgetOn(engineRun)) return;
+            // A root the detection left without heuristics has its pass under them all the same.
+            if (run.m_node.Heur == 0 && !IsSpecialHeuristicsDetectionOn(&run.m_problem)) return;
+            StartRoadBudget(engineRun, nThreads, AreOrderingLayersInUse());
             BookRoadWork(engineRun, run.m_td, false);
             m_pRun = &engineRun;
         }

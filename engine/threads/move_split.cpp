@@ -15,6 +15,7 @@
 #include "core/exception_text.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/run/progress.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/state/road_budget.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/threads/thread_setup.h"
@@ -42,6 +43,7 @@ struct TMoveSplit {
     TSplitRun* m_pRun = nullptr;
     TSearchThreadData* m_pOwnerData = nullptr;
     const TChessProblem* m_pProblem = nullptr;
+    bool m_bLayersHeldOff = false;  // the opening thread held the ordering layers off: so do the helpers
 
     std::mutex m_mutex;  // guards everything below
     std::condition_variable m_cvDone;
@@ -359,6 +361,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         node = split.m_node;  // its parent chain is the opening thread's, unchanged meanwhile
         node.m_pSearchData = &data;
         TSplitHelperRecord result;
+        const TOrderingLayersHeldOff held(split.m_bLayersHeldOff);
         try {
             result.m_ucResult = split.m_bBlack ? FindMateBlackReplies(node) : FindMate(node, false);
         } catch (...) {
@@ -519,6 +522,7 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     split.m_bBlack = bBlackNode;
     split.m_node = node;
     split.m_state = td;
+    split.m_bLayersHeldOff = AreOrderingLayersHeldOff();
     split.m_state.m_nPendingNodeCount = 0;
     split.m_state.m_nPendingRegisterHits = 0;
     split.m_pRun = pRun;

@@ -30,6 +30,7 @@
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/heuristics/probes/detection_material_rules.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
@@ -1418,7 +1419,7 @@ void SetCandidateScorerEnabled(bool bOn) noexcept {
     g_bCandidateScorerEnabled.store(bOn, std::memory_order_relaxed);
     SetWhiteMoveScorerRouteEnabled(bOn);  // the search calls the scorer for the route alone too
 }
-bool IsCandidateScorerEnabled() noexcept { return g_bCandidateScorerEnabled.load(std::memory_order_relaxed); }
+bool IsCandidateScorerEnabled() noexcept { return !AreOrderingLayersHeldOff() && g_bCandidateScorerEnabled.load(std::memory_order_relaxed); }
 
 std::uint8_t CandidateScoreByte(int nScore, std::uint8_t ucOffset, std::uint8_t ucDtz) noexcept {
     int k = nScore + ucOffset;

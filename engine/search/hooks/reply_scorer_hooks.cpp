@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/state/ordering_layers.h"
+
 namespace tarnwick {
 
 namespace {
@@ -20,10 +22,10 @@ void SetBlackReplyScorers(const TBlackReplyScorers& scorers) noexcept {
 }
 
 void SetBlackReplyScorersEnabled(bool bOn) noexcept { g_bScorersOn.store(bOn); }
-bool AreBlackReplyScorersEnabled() noexcept { return g_bScorersOn.load(); }
+bool AreBlackReplyScorersEnabled() noexcept { return !AreOrderingLayersHeldOff() && g_bScorersOn.load(); }
 
 TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept {
-    if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
+    if (!g_bScorersOn.load(std::memory_order_relaxed) || AreOrderingLayersHeldOff()) return nullptr;
     return g_afnScorers[(bLight ? 2 : 0) + (bLogMoves ? 1 : 0)].load(std::memory_order_relaxed);
 }
 
@@ -32,12 +34,12 @@ TBlackReplyScorer BlackReplyScorerFor(bool bLight, bool bLogMoves) noexcept {
 namespace tarnwick {
 
 TBlackReplyScorer BlackReplyScorerForDefenceRoot(bool bLogMoves) noexcept {
-    if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
+    if (!g_bScorersOn.load(std::memory_order_relaxed) || AreOrderingLayersHeldOff()) return nullptr;
     return g_afnScorers[bLogMoves ? 6 : 4].load(std::memory_order_relaxed);
 }
 
 TBlackReplyScorer BlackReplyScorerForPlainCheck() noexcept {
-    if (!g_bScorersOn.load(std::memory_order_relaxed)) return nullptr;
+    if (!g_bScorersOn.load(std::memory_order_relaxed) || AreOrderingLayersHeldOff()) return nullptr;
     return g_afnScorers[5].load(std::memory_order_relaxed);
 }
 

@@ -28,6 +28,8 @@
 #include "engine/search/stores/table_probe.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/state/run_control.h"
+#include "engine/state/ordering_layers.h"
+#include "engine/search/main/prepare_first_moves.h"
 #include "engine/state/road_budget.h"
 #include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
@@ -306,8 +308,23 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
         // passes under them end, and the pass without them searches what they left open.
         const bool bBudgeted = bHeuristicPass && pProblem && IsRoadBudgetOn(pProblem->Run());
         if (bBudgeted && HeuristicsAwaitPlainWork(pProblem->Run(), td)) return GiveUpHeuristicPass(*pPasses, olStats);
+        // The pass without them that the road's ordering layers order is on that credit too: while
+        // the credit is out the reply is searched with the layers held off (as the plain road
+        // orders), and each kind's search is given up in its turn as the entry's are, until one
+        // of them reaches the reply's verdict.
+        const bool bLayered = !bHeuristicPass && pProblem && IsRoadBudgetOn(pProblem->Run()) && AreOrderingLayersInUse();
         if (bBudgeted) BeginBudgetedSearch(node, false);
-        TReplyAnswer answer = SearchReply(node, k, aList[k], ucFlag);
+        TReplyAnswer answer = TReplyAnswer::NotMade;
+        for (;;) {
+            const bool bHeldOff = bLayered && HeuristicsAwaitPlainWork(pProblem->Run(), td);
+            if (bLayered) BeginBudgetedSearch(node, bHeldOff);
+            {
+                const TOrderingLayersHeldOff held(bHeldOff);
+                answer = SearchReply(node, k, aList[k], ucFlag);
+            }
+            if (!bLayered || !EndBudgetedSearch(node)) break;
+            ucFlag = 0;
+        }
         if (bBudgeted && EndBudgetedSearch(node)) return GiveUpHeuristicPass(*pPasses, olStats);
         if (answer == TReplyAnswer::NotMade) continue;
         bMadeAny = true;
@@ -555,8 +572,11 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
             if (m_pRun) EndRoadBudget(*m_pRun);
         }
     } budget;
-    if (pRoot->Heur != 0 && IsRoadBudgetPosition(*pRoot) && !IsRoadBudgetOn(problem.Run())) {
-        StartRoadBudget(problem.Run(), 1);
+    // A root the detection left without heuristics has the budget all the same: its pass without
+    // them is ordered by the road's layers.
+    const bool bBudgetRoot = pRoot->Heur != 0 || (IsSpecialHeuristicsDetectionOn(&problem) && AreOrderingLayersInUse());
+    if (bBudgetRoot && IsRoadBudgetPosition(*pRoot) && !IsRoadBudgetOn(problem.Run())) {
+        StartRoadBudget(problem.Run(), 1, AreOrderingLayersInUse());
         BookRoadWork(problem.Run(), td, false);
         budget.m_pRun = &problem.Run();
     }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <utility>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -1195,6 +1195,48 @@ namespace {
 // What one made reply proves: kReplyMated, or the byte the node returns at once.
 constexpr int kReplyMated = -1;
 
+// A lone White king never mates. Where White has one man left, the Black men that attack it may
+// take it: each such reply refutes the node at once. They go before the killer reply, which may
+// need a whole proof to refute the node as well (a knight against a pawn, no mate in eleven:
+// after the pawn's step the king's step the killer held took 45 million nodes to refute, the
+// knight's capture none). The count of the captures written to pOut (the make-move tests each);
+// a capture on the first rank promotes and is left to the list.
+// Near the leaves a killer costs little: the test pays from here on (on a rook's ending at every
+// node it cost a tenth of the search's time).
+constexpr int kLastManCapturePlies = 6;
+[[gnu::always_inline]] inline int ListCapturesOfWhitesLastMan(const TChessboard& node, TMove* pOut) noexcept {
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns != 1)
+        return 0;
+    // Its square: where White's last move went, else the cached squares of the officers, else
+    // the pawn's rank by rank.
+    int s = node.m_lastMove.m_to & 63;
+    const std::uint8_t ucMan = node.m_board[s];
+    if (node.m_lastMove.IsPass() || ucMan == EMPTY || !IsWhiteMan(ucMan) || ucMan == WHITE_KING) {
+        if (node.m_bWhitePieceSquaresValid && node.m_nWhitePawns == 0) {
+            s = node.m_nWhiteRooks ? node.m_whiteRookSquares[0]
+                : node.m_nWhiteQueens ? node.m_whiteQueenSquare
+                : node.m_nWhiteBishops ? node.m_whiteBishopSquares[0]
+                                       : node.m_whiteKnightSquares[0];
+        } else {
+            s = 8;
+            while (s < 64 && (node.m_board[s] == EMPTY || !IsWhiteMan(node.m_board[s]) || node.m_board[s] == WHITE_KING)) ++s;
+        }
+        if (s >= 64 || node.m_board[s] == EMPTY || !IsWhiteMan(node.m_board[s]) || node.m_board[s] == WHITE_KING) return 0;
+    }
+    if (!IsAttackedByBlack(node, FileOf(s), RankOf(s))) return 0;
+    std::uint8_t aAttackers[kAttackerListCapacity];
+    const int n = ListBlackAttackers(node, FileOf(s), RankOf(s), aAttackers);
+    // The king may not take a guarded man: that capture is not tried.
+    const bool bGuarded = IsAttackedByWhite(node, FileOf(s), RankOf(s));
+    int nOut = 0;
+    for (int i = 0; i < n; ++i) {
+        const int nFrom = aAttackers[i] & ATTACKER_SQUARE_MASK;
+        if (bGuarded && node.m_board[nFrom] == BLACK_KING) continue;
+        pOut[nOut++] = MakeMove(nFrom, s);
+    }
+    return nOut;
+}
+
 // A node is held at its entry while its thread is paused; true when a stop ends the wait (the
 // thread is then marked interrupted). Meanwhile the node is the line the thread stands at.
 [[gnu::always_inline]] inline bool IsStoppedWhileHeld(const TChessboard& node, TSearchThreadData& data,
@@ -1583,6 +1625,25 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // The reply that last refuted at this ply is tried before any list is generated: most
     // nodes are refuted by it. It is made only when it is a move of this position (castling is
     // not), and the make-move refuses it when it leaves the Black king in check.
+    if (pHandedReplies == nullptr && nPlies >= kLastManCapturePlies) {
+        TMove aTakes[kAttackerListCapacity];
+        const int nTakes = ListCapturesOfWhitesLastMan(node, aTakes);
+        for (int t = 0; t < nTakes; ++t) {
+            if (PollRunStop(node)) return RESULT_NO_MATE;
+            TChessboard& child = PrepareChild(node);
+            TMove reply = aTakes[t];
+            const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+            if (ucMade == 0) continue;
+            bMadeAny = true;
+            if (nPlies > 2) (void)MarkReversiblePliesOf(child);
+            if constexpr (bLogMoves) LogMove(child);
+            if (ucMade == 255) return RESULT_NO_MATE;
+            const int r = EvaluateReply(child, aTakes[t]);
+            if (r != kReplyMated) return std::uint8_t(r);
+            td.m_bMateTookPromotedMan = 0;
+        }
+    }
+
     const TMove killer = KillerRepliesOf(td, node)[std::size_t(nPlies)];
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {

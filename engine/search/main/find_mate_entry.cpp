@@ -17,6 +17,7 @@
 #include "engine/state/heur_params.h"
 #include "engine/state/heuristic_texts.h"
 #include "engine/state/move_lists.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/search/node/node_predicates.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/modes/one_colour_mode.h"
@@ -934,18 +935,24 @@ struct TNestingAtRoot {
 // under heuristics). A run of the first-move threads brings its own.
 void StartEntryRoadBudget(TEntrySearch& s) {
     TEngineRun& run = s.m_problem.Run();
-    if (!s.m_bRoot || s.m_bPrepareOnly || s.m_node.Heur == 0 || !s.m_td.m_bSecondPass || !IsRoadBudgetPosition(s.m_node)) return;
+    // A root the detection left without heuristics has its pass under them all the same (its "no
+    // mate" is not final either); the road without heuristics has none.
+    if (!s.m_bRoot || s.m_bPrepareOnly || !s.m_td.m_bSecondPass || !IsRoadBudgetPosition(s.m_node)) return;
+    if (s.m_node.Heur == 0 && !IsSpecialHeuristicsDetectionOn(&s.m_problem)) return;
     if (!IsRoadBudgetOn(run)) {
-        StartRoadBudget(run, 1);
+        StartRoadBudget(run, 1, AreOrderingLayersInUse());
         s.m_roadBudget.m_pRun = &run;
     }
     s.m_bRoadBudget = true;
     BookRoadWork(run, s.m_td, false);
 }
 
-// A pass under heuristics whose searches the budget may give up.
+// A pass whose searches the budget may give up: one under heuristics, or the pass without them
+// ordered by the road's layers (the plain road's order stands for the search without them).
 [[nodiscard]] bool UnderRoadBudget(const TEntrySearch& s) noexcept {
-    return s.m_bRoadBudget && s.m_node.m_ucSearchType == 1 && s.m_node.Heur != 0;
+    const TChessboard& node = s.m_node;
+    return s.m_bRoadBudget && (node.m_ucSearchType == 1 ||
+                               (node.m_ucSearchType == 2 && node.Heur == 0 && AreOrderingLayersInUse()));
 }
 
 // The search of the first move at index j without heuristics, to its verdict, as the pass
@@ -958,6 +965,8 @@ void StartEntryRoadBudget(TEntrySearch& s) {
     const int nLifted = lifted.m_nSquare;
     lifted.PutBack();
     s.m_td.m_FirstMove = s.m_pMoves[j];
+    // Ordered as the plain road orders: the budget's measure of the search without heuristics.
+    const TOrderingLayersHeldOff held;
     BeginBudgetedSearch(node, true);
     std::uint8_t r = ProveFirstMoveWithoutHeuristics(node, s.m_pMoves[j], s.m_movesLog.On());
     bGivenUp = EndBudgetedSearch(node);
@@ -1008,8 +1017,9 @@ void StartEntryRoadBudget(TEntrySearch& s) {
             s.m_result.m_eCompletion = CompletionSoFar(s);
             return TFirstMoveStep::Return;
         }
-        // All keys wanted: the passes under heuristics were for a key soon.
-        if (!s.m_bLater && IsAllSolutionsMode(s.m_problem)) {
+        // All keys wanted: the passes under heuristics were for a key soon (the pass without them
+        // goes on with its open moves).
+        if (!s.m_bLater && IsAllSolutionsMode(s.m_problem) && s.m_node.m_ucSearchType != 2) {
             s.m_bHeuristicsDone = true;
             return TFirstMoveStep::EndPass;
         }

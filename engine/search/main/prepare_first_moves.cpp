@@ -21,6 +21,8 @@
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/state/road_budget.h"
 #include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
@@ -544,6 +546,10 @@ std::vector<TMove> OrderFirstMovesWithoutHeuristics(TChessboard& node, int nCoun
     std::vector<TMove> vOrder(pMoves, pMoves + nCount);
     vOrder.resize(std::size_t(std::max(PrepareFirstMoves(node, nCount, vOrder.data(), nullptr), 0)));
     return vOrder;
+}
+
+bool AreOrderingLayersInUse() noexcept {
+    return WhiteMoveScorerInUse() != nullptr || AreBlackReplyScorersEnabled() || IsQuickerMateLadderEnabled();
 }
 
 bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept {

@@ -38,6 +38,11 @@ namespace tarnwick {
 // most five men, where the road's budget runs (engine/state/road_budget.h).
 [[nodiscard]] bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept;
 
+// Some ordering layer orders the thread's searches (engine/state/ordering_layers.h): the scorer of
+// White's moves or its route, the scorers of Black's replies or the quicker-mate ladder is on, and
+// the thread does not hold them off.
+[[nodiscard]] bool AreOrderingLayersInUse() noexcept;
+
 // The indices of the list's moves in that order (the moves it lacks after them, in list order).
 [[nodiscard]] std::vector<int> IndicesInOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount);
 

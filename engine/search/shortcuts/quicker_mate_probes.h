@@ -12,6 +12,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/state/ordering_layers.h"
 
 namespace tarnwick {
 
@@ -70,7 +71,7 @@ inline void SetQuickerMateLadderEnabled(bool bOn) noexcept {
     detail::g_bQuickerMateLadder.store(bOn, std::memory_order_relaxed);
 }
 [[nodiscard]] inline bool IsQuickerMateLadderEnabled() noexcept {
-    return detail::g_bQuickerMateLadder.load(std::memory_order_relaxed);
+    return !AreOrderingLayersHeldOff() && detail::g_bQuickerMateLadder.load(std::memory_order_relaxed);
 }
 
 // White to move: after mv every legal Black reply is met by a mate LookForQuickerMate<13> proves,

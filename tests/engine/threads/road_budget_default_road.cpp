@@ -315,5 +315,69 @@ TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
     EXPECT_LE(nDefault, 2 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
 }
 
+// The pass without heuristics that the road's ordering layers order (the scorers of White's moves
+// and Black's replies) is on the credit too, against the searches with the layers held off, which
+// order as the plain road does: in a bare ending the scorers may cost many times the search they
+// order. So is the pass under heuristics of a root the detection leaves without any. With an
+// allowance of a microsecond the budget gives searches up in such runs (none was given up before:
+// the pass without heuristics was never on credit), at one thread and at four and in a best
+// defence, and the keys, refutations and verdicts stay the plain road's.
+TEST(RoadBudget, ThePassWithoutHeuristicsOrderedByTheLayersIsOnCreditToo) {
+    struct TMateRow {
+        const char* m_szFen;
+        int m_nMoves;
+        bool m_bGivesUp;  // the run is long enough to meet the clock at one thread and at four
+    };
+    const TMateRow aMateRows[] = {
+        {"8/8/8/4k3/8/8/4P3/R3K3 w - - 0 1", 6, true},  // a rook and a pawn: the detection takes no heuristics
+        {"1K6/8/6P1/7n/8/8/8/7k w - - 0 1", 11, false},  // a pawn against a knight: no mate
+    };
+    for (const TMateRow& row : aMateRows) {
+        TMateAnswer plain;
+        {
+            const test::TRoadScope road{TEngineRoad::Plain()};
+            plain = SolveAllKeys(row.m_szFen, row.m_nMoves, 1);
+        }
+        ASSERT_EQ(plain.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen;
+        const test::TRoadScope road{TEngineRoad{}};
+        const TLeadScope lead(1);
+        for (const int nThreads : {1, 4}) {
+            const TMateAnswer d = SolveAllKeys(row.m_szFen, row.m_nMoves, nThreads);
+            EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen << " threads " << nThreads;
+            EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << row.m_szFen << " threads " << nThreads;
+            if (row.m_bGivesUp) {
+                EXPECT_GT(d.m_nGivenUp, 0u) << row.m_szFen << " threads " << nThreads;
+            }
+        }
+    }
+    // A bishop and a pawn, Black to move: mated after every reply; the layers find the mates
+    // quickly, the plain road's order only after the king's step it tries first.
+    TDefenceAnswer plain;
+    {
+        const test::TRoadScope road{TEngineRoad::Plain()};
+        plain = SolveDefence("8/8/3K4/8/7P/8/3B4/1k6 b - - 0 1", 9);
+    }
+    ASSERT_EQ(plain.m_eCompletion, TSearchCompletion::Complete);
+    const test::TRoadScope road{TEngineRoad{}};
+    const TLeadScope lead(1);
+    const TDefenceAnswer d = SolveDefence("8/8/3K4/8/7P/8/3B4/1k6 b - - 0 1", 9);
+    EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(d.m_sRefutations, plain.m_sRefutations);
+    EXPECT_EQ(d.m_ucResult, plain.m_ucResult);
+    EXPECT_GT(d.m_nGivenUp, 0u);
+}
+
+// A lone White king never mates: where Black may take White's last man, that reply refutes at
+// once and goes before the killer reply. A pawn against a knight, no mate in eleven: the killer of
+// the king's steps searched first (a step of Black's king) took the plain search 9.8 million nodes
+// on the pawn's step alone, which the knight's capture refutes with none; now the whole plain
+// search takes a few hundred thousand.
+TEST(LastManCapture, TheCaptureOfWhitesLastManGoesBeforeTheKiller) {
+    const test::TRoadScope road{TEngineRoad::Plain()};
+    TChessProblem problem;
+    SolveNoMateAtOneThread(problem, "1K6/8/6P1/7n/8/8/8/7k w - - 0 1", 11);
+    EXPECT_LE(problem.Run().m_nNodeCounter.load(), 2'000'000u);
+}
+
 }  // namespace
 }  // namespace tarnwick
