@@ -1622,46 +1622,44 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (bHints) RegisterPrefetch(node, ReplyBoardHash(uNodeHash, node.m_board, m));
     };
 
-    // The reply that last refuted at this ply is tried before any list is generated: most
-    // nodes are refuted by it. It is made only when it is a move of this position (castling is
-    // not), and the make-move refuses it when it leaves the Black king in check.
+    // A reply tried before any list is generated: kNotMade when the make-move refuses it (it is
+    // not a move of this position, or it leaves the Black king in check), else what it proves.
+    constexpr int kNotMade = -2;
+    auto TryBeforeList = [&](const TMove& listed) __attribute__((always_inline)) -> int {
+        HintReply(listed);
+        TChessboard& child = PrepareChild(node);
+        TMove reply = listed;
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade == 0) return kNotMade;
+        bMadeAny = true;
+        if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
+        if constexpr (bLogMoves) LogMove(child);
+        if (ucMade == 255) return RESULT_NO_MATE;
+        const int r = EvaluateReply(child, listed);
+        if (r == kReplyMated) td.m_bMateTookPromotedMan = 0;
+        return r;
+    };
+
+    // The captures of White's last man refute at once (see ListCapturesOfWhitesLastMan).
     if (pHandedReplies == nullptr && nPlies >= kLastManCapturePlies) {
         TMove aTakes[kAttackerListCapacity];
         const int nTakes = ListCapturesOfWhitesLastMan(node, aTakes);
         for (int t = 0; t < nTakes; ++t) {
             if (PollRunStop(node)) return RESULT_NO_MATE;
-            TChessboard& child = PrepareChild(node);
-            TMove reply = aTakes[t];
-            const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-            if (ucMade == 0) continue;
-            bMadeAny = true;
-            if (nPlies > 2) (void)MarkReversiblePliesOf(child);
-            if constexpr (bLogMoves) LogMove(child);
-            if (ucMade == 255) return RESULT_NO_MATE;
-            const int r = EvaluateReply(child, aTakes[t]);
-            if (r != kReplyMated) return std::uint8_t(r);
-            td.m_bMateTookPromotedMan = 0;
+            const int r = TryBeforeList(aTakes[t]);
+            if (r != kNotMade && r != kReplyMated) return std::uint8_t(r);
         }
     }
 
+    // The reply that last refuted at this ply is tried next: most nodes are refuted by it. It is
+    // made only when it is a move of this position (castling is not).
     const TMove killer = KillerRepliesOf(td, node)[std::size_t(nPlies)];
     bool bKillerDone = false;
     if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
-        HintReply(killer);
-        TChessboard& child = PrepareChild(node);
-        TMove reply = killer;
-        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-        if (ucMade != 0) {
-            bKillerDone = true;
-            bMadeAny = true;
-            if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
-            if constexpr (bLogMoves) LogMove(child);
-            if (ucMade == 255) return RESULT_NO_MATE;
-            const int r = EvaluateReply(child, killer);
-            if (r != kReplyMated) return std::uint8_t(r);
-            td.m_bMateTookPromotedMan = 0;
-        }
+        const int r = TryBeforeList(killer);
+        bKillerDone = r != kNotMade;
+        if (bKillerDone && r != kReplyMated) return std::uint8_t(r);
     }
 
     // The replies: a helper's shared ones, or the node's own list.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +82,27 @@ void SolveNoMateAtOneThread(TChessProblem& problem, const char* szFen, int nMove
     EXPECT_TRUE(o.m_vKeys.empty());
 }
 
+// The default road at an allowance of a microsecond, at one thread and at four, against the plain
+// road: complete with the same keys. The searches the budget gave up at each count.
+std::array<std::uint32_t, 2> GivenUpWhileKeysStayPlain(const char* szFen, int nMoves) {
+    TMateAnswer plain;
+    {
+        const test::TRoadScope road{TEngineRoad::Plain()};
+        plain = SolveAllKeys(szFen, nMoves, 1);
+    }
+    EXPECT_EQ(plain.m_eCompletion, TSearchCompletion::Complete) << szFen;
+    const test::TRoadScope road{TEngineRoad{}};
+    const TLeadScope lead(1);
+    std::array<std::uint32_t, 2> aGivenUp{};
+    for (const int nThreads : {1, 4}) {
+        const TMateAnswer d = SolveAllKeys(szFen, nMoves, nThreads);
+        EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << szFen << " threads " << nThreads;
+        EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << szFen << " #" << nMoves << " threads " << nThreads;
+        aGivenUp[nThreads == 1 ? 0 : 1] = d.m_nGivenUp;
+    }
+    return aGivenUp;
+}
+
 // With an allowance of a microsecond every search under heuristics is given up at its first look
 // at the clock, deep in its lines: the keys and the refutations stay those of the plain road, at
 // one thread and at four, and the runs end complete.
@@ -97,22 +119,8 @@ TEST(RoadBudget, GivenUpSearchesUnderHeuristicsNeverShapeTheAnswer) {
         {"7k/8/8/8/8/8/8/R3K3 w - - 0 1", 7},       // the king in the corner: none
     };
     std::uint32_t nGivenUp = 0;
-    for (const TMateRow& row : aMateRows) {
-        TMateAnswer plain;
-        {
-            const test::TRoadScope road{TEngineRoad::Plain()};
-            plain = SolveAllKeys(row.m_szFen, row.m_nMoves, 1);
-        }
-        ASSERT_EQ(plain.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen;
-        const test::TRoadScope road{TEngineRoad{}};
-        const TLeadScope lead(1);
-        for (const int nThreads : {1, 4}) {
-            const TMateAnswer d = SolveAllKeys(row.m_szFen, row.m_nMoves, nThreads);
-            EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen << " threads " << nThreads;
-            EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << row.m_szFen << " #" << row.m_nMoves << " threads " << nThreads;
-            nGivenUp += d.m_nGivenUp;
-        }
-    }
+    for (const TMateRow& row : aMateRows)
+        for (const std::uint32_t n : GivenUpWhileKeysStayPlain(row.m_szFen, row.m_nMoves)) nGivenUp += n;
     struct TDefenceRow {
         const char* m_szFen;
         int m_nMoves;
@@ -333,21 +341,10 @@ TEST(RoadBudget, ThePassWithoutHeuristicsOrderedByTheLayersIsOnCreditToo) {
         {"1K6/8/6P1/7n/8/8/8/7k w - - 0 1", 11, false},  // a pawn against a knight: no mate
     };
     for (const TMateRow& row : aMateRows) {
-        TMateAnswer plain;
-        {
-            const test::TRoadScope road{TEngineRoad::Plain()};
-            plain = SolveAllKeys(row.m_szFen, row.m_nMoves, 1);
-        }
-        ASSERT_EQ(plain.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen;
-        const test::TRoadScope road{TEngineRoad{}};
-        const TLeadScope lead(1);
-        for (const int nThreads : {1, 4}) {
-            const TMateAnswer d = SolveAllKeys(row.m_szFen, row.m_nMoves, nThreads);
-            EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << row.m_szFen << " threads " << nThreads;
-            EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << row.m_szFen << " threads " << nThreads;
-            if (row.m_bGivesUp) {
-                EXPECT_GT(d.m_nGivenUp, 0u) << row.m_szFen << " threads " << nThreads;
-            }
+        const std::array<std::uint32_t, 2> aGivenUp = GivenUpWhileKeysStayPlain(row.m_szFen, row.m_nMoves);
+        if (row.m_bGivesUp) {
+            EXPECT_GT(aGivenUp[0], 0u) << row.m_szFen << " one thread";
+            EXPECT_GT(aGivenUp[1], 0u) << row.m_szFen << " four threads";
         }
     }
     // A bishop and a pawn, Black to move: mated after every reply; the layers find the mates
