@@ -12,6 +12,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/search/shortcuts/indicated_route.h"
+#include "engine/state/road_budget.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
@@ -63,6 +64,16 @@ TSolved Solve(const TEngineRoad& roadIn, int nThreads, bool bAll) {
 }
 
 TEST(ZugzwangReturnDefaultRoad, PassIntoZugzwangSendsTheSearchBackIntoIt) {
+    // Five men: the default road's budget would give the passes under heuristics up once their
+    // processor time passes its allowance, and under a sanitizer the preparation alone may spend
+    // it; the search without heuristics then finds the check that mates before any White node
+    // below the root asks for the way back. The allowance is made long for the test: what it
+    // looks at is the heuristic's pass, not the budget (road_budget_default_road.cpp has those).
+    struct TLeadScope {
+        std::uint64_t m_nBefore = HeuristicLeadPerThreadUs.load();
+        TLeadScope() { HeuristicLeadPerThreadUs.store(600'000'000); }
+        ~TLeadScope() { HeuristicLeadPerThreadUs.store(m_nBefore); }
+    } lead;
     const TSolved plain = Solve(TEngineRoad::Plain(), 8, true);
     ASSERT_EQ(plain.eCompletion, TSearchCompletion::Complete);
     ASSERT_EQ(plain.sKeys, test::SortedKeyText("g5g6"));
