@@ -31,6 +31,20 @@ struct TLeadScope {
     std::uint64_t m_nBefore;
 };
 
+// The budget's clock for one test: each reading is a fifth of a millisecond past the last, the
+// budget reading it once in a thousand or so polls of the run control (about what a thread's
+// processor clock shows on a quiet machine). The nodes each kind searches no longer hang on the
+// machine's load, which slows the search without heuristics more than the passes under them.
+struct TWorkClockScope {
+    TWorkClockScope() : m_fnBefore(RoadClock.load()) { RoadClock.store(&Tick); }
+    ~TWorkClockScope() { RoadClock.store(m_fnBefore); }
+    static std::uint64_t Tick() noexcept {
+        static thread_local std::uint64_t t_nUs = 0;
+        return t_nUs += 200;
+    }
+    TRoadClock m_fnBefore;
+};
+
 std::string SortedMoves(const std::vector<TMove>& aMoves) {
     std::string s;
     for (const TMove& m : aMoves) s += " " + MoveToLongAlgebraic(m);
@@ -308,9 +322,13 @@ TEST(RoadBudget, TheOrderWithoutHeuristicsIsThatRoadsAndLeavesTheRootAsItWas) {
 // with a king's step, and the search without heuristics that took it first (while the passes under
 // them waited on the budget, and in the pass without them after) searched about eight times the
 // nodes of the road without heuristics, which advances the pawn first and finds the king's steps
-// stored; the killer replies the passes under heuristics left did the rest. The default road's
-// searches without heuristics take that road's order and learn their own killers: at one thread
-// they search about as many nodes as it does (6.4 million against 6.9; 55.8 million before).
+// stored; the killer replies the passes under heuristics left did the rest (55.8 million nodes
+// against 6.9). The default road's searches without heuristics take that road's order and learn
+// their own killers. The whole road's nodes still hang on where the turns of the two kinds fall:
+// on the budget's clock at rates from a twentieth to a whole millisecond a reading, 1.2 to 3.0
+// times the road without heuristics; on the processor's clock 1.1 times on a quiet machine and up
+// to 1.6 times under load, and once past 2 in a loaded CI run. So the test books by a clock of
+// its own, and the bound is the fault's, not the turns'.
 TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
     const auto Nodes = [](const TEngineRoad& r) {
         const test::TRoadScope road{r};
@@ -318,9 +336,10 @@ TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
         SolveNoMateAtOneThread(problem, "7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", 11);
         return problem.Run().m_nNodeCounter.load();
     };
+    const TWorkClockScope clock;
     const std::uint64_t nWithout = Nodes(RoadWithoutHeuristics());
     const std::uint64_t nDefault = Nodes(TEngineRoad{});
-    EXPECT_LE(nDefault, 2 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
+    EXPECT_LE(nDefault, 3 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
 }
 
 // The pass without heuristics that the road's ordering layers order (the scorers of White's moves
