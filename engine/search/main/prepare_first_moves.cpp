@@ -558,6 +558,10 @@ bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept {
            ThreadState(root).m_bSecondPass && IsRoadBudgetPosition(root) && IsSpecialHeuristicsDetectionOn(pProblem);
 }
 
+bool IsRoadBudgetRoot(const TChessboard& root, const TChessProblem& problem) noexcept {
+    return IsRoadBudgetPosition(root) && (root.Heur != 0 || IsSpecialHeuristicsDetectionOn(&problem));
+}
+
 std::vector<int> IndicesInOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount) {
     const std::size_t n = std::size_t(std::max(nCount, 0));
     std::vector<std::ptrdiff_t> vRank(n);
