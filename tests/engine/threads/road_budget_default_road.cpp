@@ -13,6 +13,7 @@
 #include "engine/search/main/best_defence.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/state/move_lists.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/state/road_budget.h"
 #include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
@@ -315,6 +316,29 @@ TEST(RoadBudget, TheOrderWithoutHeuristicsIsThatRoadsAndLeavesTheRootAsItWas) {
         EXPECT_EQ(node.m_ucLineState, before.m_ucLineState);
         EXPECT_EQ(root.m_problem.Run().m_pRunOverride, pOverride);
         EXPECT_EQ(Remembered(), nRemembered);
+    }
+}
+
+// A search with the ordering layers held off prepares a root's first moves as the plain road does:
+// the trial of each first move is held off with the scorers (a best defence searches each root
+// reply so by turns; two bishops, Black to move, mated in fourteen after every reply: 87.8 s
+// with the trial, 55.3 without, 30.5 on the plain road).
+TEST(RoadBudget, HeldOffLayersPrepareTheFirstMovesAsThePlainRoad) {
+    for (const char* szFen : {"7b/8/B7/8/1P6/8/8/k5K1 w - - 0 1", "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",
+                              "1K6/8/6P1/7n/8/8/8/7k w - - 0 1", "8/4K2P/8/8/b7/1k6/1b6/8 w - - 0 1",
+                              "8/8/8/4k3/8/8/4P3/R3K3 w - - 0 1"}) {
+        SCOPED_TRACE(szFen);
+        const auto Order = [szFen](const TEngineRoad& r, bool bHeldOff) {
+            const test::TRoadScope road{r};
+            const TOrderingLayersHeldOff layers(bHeldOff);
+            TFenRoot root(szFen, 11);
+            TMove aMoves[kMoveListCapacity + 8];
+            const int nCount = PrepareFirstMoves(*root.m_pNode, GenerateAllWhiteMoves(*root.m_pNode, aMoves), aMoves, nullptr);
+            std::vector<std::string> v;
+            for (int i = 0; i < nCount; ++i) v.push_back(MoveToLongAlgebraic(aMoves[i]));
+            return v;
+        };
+        EXPECT_EQ(Order(RoadWithoutHeuristics(), true), Order(TEngineRoad::Plain(), false));
     }
 }
 
