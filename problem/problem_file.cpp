@@ -1168,14 +1168,17 @@ public:
     }
 
     // A comment opened at pOpen that never closes hides the rest of the text: each problem in it
-    // is named, and the whole of it kept.
+    // is named, and the whole of it kept, a note alone as well (the user's text, which a save
+    // would otherwise drop without the question it asks for comments). Where no text is kept, it
+    // counts among the comments a save drops.
     void KeepUnclosedComment(const char* pOpen) {
         const std::string sReason =
             "the comment opened at line " + std::to_string(m_lines.LineAt(pOpen)) + " is not closed";
         std::vector<std::int32_t> vInner;
         const char* const pEnd = pOpen + std::strlen(pOpen);
-        if (const std::size_t nNamed = NameHeaders(pOpen + 2, pEnd, false, sReason, vInner); nNamed != 0)
-            Keep(pOpen, pEnd, std::nullopt, std::move(vInner), nNamed, true);
+        const std::size_t nNamed = NameHeaders(pOpen + 2, pEnd, false, sReason, vInner);
+        NoteSkippedComment(pOpen);
+        Keep(pOpen, pEnd, std::nullopt, std::move(vInner), nNamed, true);
     }
 
     // A bad problem from pStart, failed at pFailure: named with its reason, skipped as far as it

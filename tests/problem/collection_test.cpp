@@ -599,6 +599,52 @@ TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
     EXPECT_NE(Read(sPath).find("\n" + sStretch + "\n"), std::string::npos) << Read(sPath);
 }
 
+// A comment left open at the end of a file is the user's text: a save writes it back as it stood,
+// after every problem (a problem the save put after it would be read as part of it), without the
+// question a dropped comment asks, and the file opens again as it did.
+TEST_F(CollectionTest, ACommentLeftOpenAtTheEndOutlivesASave) {
+    const std::string sTwo = ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2));
+    const struct {
+        const char* m_szName;
+        std::string m_sHead;      // the problems before the comment
+        std::string m_sComment;   // from its "/*" to the end of the file
+    } aCases[] = {
+        {"after the last of two problems", sTwo, "/* a note never closed"},
+        {"alone in the file", "\n", "/* only a note\n"},
+        {"over several lines, a bracket in it", ProblemText(1, 2, KingsAt(1)),
+         "/* first line\n  second } line\n\n  third line\n"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.m_szName);
+        ResetState();
+        const std::wstring sPath = Write("open.cp", "UTF-8\n" + c.m_sHead + c.m_sComment);
+        Open(sPath);
+        const std::size_t nProblems = OpenCollection().Problems().size();
+        const std::size_t nAsked = Questions().size();
+        CurrentProblem()->m_sDescription = L"changed";
+        ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+        for (std::size_t i = nAsked; i < Questions().size(); ++i)
+            EXPECT_EQ(Questions()[i].m_sText.find(L"holds comments"), std::wstring::npos) << Questions()[i].m_sText;
+        const std::string sSaved = Read(sPath);
+        EXPECT_TRUE(sSaved.ends_with(c.m_sComment)) << sSaved;
+        EXPECT_NE(sSaved.find("changed"), std::string::npos) << sSaved;
+
+        // A problem added later goes before it.
+        const std::wstring sOther = Write("other.cp", "UTF-8\n" + ProblemText(1, 3, KingsAt(5)));
+        platform::HeadlessFileDialog().PushAnswer(sOther);
+        m_pPrompt->Script({TPromptAnswer::Yes});
+        AppendProblemsFromFile();
+        const std::string sAppended = Read(sPath);
+        EXPECT_LT(sAppended.find(KingsAt(5)), sAppended.find(c.m_sComment)) << sAppended;
+        EXPECT_TRUE(sAppended.ends_with(c.m_sComment)) << sAppended;
+
+        Open(sPath);
+        EXPECT_EQ(OpenCollection().Problems().size(), nProblems + 1) << sAppended;
+        EXPECT_EQ(OpenCollection().UnreadProblems().size(), 1u) << sAppended;
+        EXPECT_EQ(OpenCollection().UnreadProblemCount(), 0u);
+    }
+}
+
 // A UTF-16 file without its mark is read, and the window says how, under a heading of its own:
 // no problem number changed.
 TEST_F(CollectionTest, AMarklessUtf16FileIsSaidUnderItsOwnHeading) {
