@@ -18,7 +18,8 @@
 // With more than 11 plies left the register (--register-load, or the quick mate checks alone)
 // answers first when it decides every reply: a lost position then also shows "best defence: ..."
 // (the replies that hold out longest and White's mate after them). Ctrl-C stops a run, which
-// then reports "status: stopped".
+// then reports "status: stopped"; a search it cut short says "refutations found before the
+// stop: ..." in place of "refutations: ...", and no result.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -627,6 +628,8 @@ int RunDefence(const TSolveArgs& a) {
         for (const TMove& m : vRegisterOrder) std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
     }
+    // Whether the search tried every reply: only then is its list of refutations an answer.
+    const bool bSearchComplete = outcome.m_eCompletion == TSearchCompletion::Complete;
     if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
         outcome.m_vRefutations.empty()) {
         // The defence the window plays and names, the same set in the same order; after the
@@ -663,7 +666,11 @@ int RunDefence(const TSolveArgs& a) {
         }
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
-    std::cout << "refutations:";
+    // A search cut short names what it had found by then under a head of its own: "refutations:
+    // none" would read as White mating after every reply.
+    std::cout << (bSearchComplete                                            ? "refutations:"
+                  : outcome.m_eCompletion == TSearchCompletion::Stopped ? "refutations found before the stop:"
+                                                                         : "refutations found before the failure:");
     if (outcome.m_vRefutations.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vRefutations) std::cout << ' ' << MoveToLongAlgebraic(m);
     // Without refutations White may still not mate (stalemate): the verdict is printed apart.

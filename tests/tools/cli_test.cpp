@@ -593,6 +593,31 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
     }
 }
 
+// A best defence stopped in its search names what it had found by then as such: never
+// "refutations: none", which reads as White mating after every reply, and no result.
+TEST_F(CliTest, AStoppedBestDefenceGivesNoVerdict) {
+    // Two bishops, Black to move, mated in 14: the search takes a minute on either road (the
+    // tables, where a user's folders hold this ending's, would answer at once).
+    const std::string kTwoBishops = "8/8/7B/6B1/8/5K2/2k5/8 b - - 0 1";
+    for (const char* szRoad : {"default", "--plain"}) {
+        std::vector<std::string> vArgs{"solve", "--fen", kTwoBishops, "--mate", "14", "--defence", "--tables", "off"};
+        if (szRoad != std::string("default")) vArgs.push_back(szRoad);
+        for (const int nDelayMs : {0, 1000}) {
+            const TRun run = Run(vArgs, {}, [&](pid_t pid, const fs::path& out) {
+                ASSERT_TRUE(WaitForOutput(out, "defence: #14"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+                ::kill(pid, SIGINT);
+            });
+            const std::string sName = std::string(szRoad) + " after " + std::to_string(nDelayMs) + " ms\n" + run.m_sOut;
+            EXPECT_EQ(run.m_nExit, 1) << sName;
+            EXPECT_TRUE(HasLine(run.m_sOut, "refutations found before the stop: none")) << sName;
+            EXPECT_EQ(run.m_sOut.find("\nrefutations:"), std::string::npos) << sName;
+            EXPECT_EQ(run.m_sOut.find("\nresult:"), std::string::npos) << sName;
+            EXPECT_NE(run.m_sOut.find("\nstatus: stopped "), std::string::npos) << sName;
+        }
+    }
+}
+
 // A signal that arrives between problems, or after the last status line, is no death by signal:
 // between problems it still ends the run; after the end the exit code stays that of the run.
 TEST_F(CliTest, SignalsBetweenProblemsAndAfterTheEnd) {

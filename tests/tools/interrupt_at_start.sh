@@ -47,7 +47,7 @@ while [ "$i" -lt "$runs" ]; do
     done
     wait "$pid"
     rc=$?
-    if [ "$rc" -ne 1 ] || ! grep -Eq '^status: stopped [0-9.]+ \(interrupted\)$' "$tmp/out" || ! grep -Eq '^(keys|refutations): none$' "$tmp/out"; then
+    if [ "$rc" -ne 1 ] || ! grep -Eq '^status: stopped [0-9.]+ \(interrupted\)$' "$tmp/out" || ! grep -Eq '^(keys|refutations found before the stop): none$' "$tmp/out"; then
         echo "run $i (threads $threads, delay $delay): exit $rc"; cat "$tmp/out" "$tmp/err"; exit 1
     fi
 done
