@@ -604,20 +604,26 @@ TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
 // question a dropped comment asks, and the file opens again as it did.
 TEST_F(CollectionTest, ACommentLeftOpenAtTheEndOutlivesASave) {
     const std::string sTwo = ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2));
+    auto crLf = [](std::string s) {
+        for (std::size_t n = 0; (n = s.find('\n', n)) != std::string::npos; n += 2) s.insert(n, 1, '\r');
+        return s;
+    };
     const struct {
         const char* m_szName;
-        std::string m_sHead;      // the problems before the comment
+        std::string m_sHead;      // the file up to the comment
         std::string m_sComment;   // from its "/*" to the end of the file
     } aCases[] = {
-        {"after the last of two problems", sTwo, "/* a note never closed"},
-        {"alone in the file", "\n", "/* only a note\n"},
-        {"over several lines, a bracket in it", ProblemText(1, 2, KingsAt(1)),
+        {"after the last of two problems", "UTF-8\n" + sTwo, "/* a note never closed"},
+        {"alone in the file", "UTF-8\n\n", "/* only a note\n"},
+        {"over several lines, a bracket in it", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)),
          "/* first line\n  second } line\n\n  third line\n"},
+        {"CRLF lines", crLf("UTF-8\n" + sTwo), "/* written on Windows\r\n  second line\r\n"},
+        {"in the code page of a file without the mark", ProblemText(1, 2, KingsAt(1)), "/* \xB3\xF3\x64\x9F\n"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.m_szName);
         ResetState();
-        const std::wstring sPath = Write("open.cp", "UTF-8\n" + c.m_sHead + c.m_sComment);
+        const std::wstring sPath = Write("open.cp", c.m_sHead + c.m_sComment);
         Open(sPath);
         const std::size_t nProblems = OpenCollection().Problems().size();
         const std::size_t nAsked = Questions().size();
