@@ -52,15 +52,19 @@ inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest wi
 // panel takes only the height left. A client area up to kClientFitSlack pixels short of the
 // layout's size draws it unscaled (the window manager's sizes are a pixel off at fractional
 // scales); below kLeastClientScale the layout is cut.
+// nPanelNeed is the height the panel's lines take beyond the smallest panel's: where the layout at
+// that scale leaves the panel less (a low window, a large font), the layout is drawn smaller so
+// that every line of the panel shows; where it leaves enough, the scale is the one above.
 inline constexpr int kClientFitSlack = 2;
 inline constexpr double kLeastClientScale = 0.5;
-[[nodiscard]] constexpr double ClientScale(int nWidth, int nHeight, int nPanelGrowth) noexcept {
+[[nodiscard]] constexpr double ClientScale(int nWidth, int nHeight, int nPanelGrowth, int nPanelNeed = 0) noexcept {
     const auto Fit = [nWidth, nHeight](int nLayoutHeight) {
         return std::min(double(nWidth) / kClientWidth, double(nHeight) / nLayoutHeight);
     };
     double fPlain = Fit(kClientHeight);
     if (fPlain < 1 && nWidth >= kClientWidth - kClientFitSlack && nHeight >= kClientHeight - kClientFitSlack) fPlain = 1;
-    const double fScale = nPanelGrowth > 0 ? std::max(Fit(kClientHeight + nPanelGrowth), std::min(fPlain, 1.0)) : fPlain;
+    double fScale = nPanelGrowth > 0 ? std::max(Fit(kClientHeight + nPanelGrowth), std::min(fPlain, 1.0)) : fPlain;
+    if (nPanelNeed > 0 && int(nHeight / fScale + 1e-6) < kClientHeight + nPanelNeed) fScale = std::min(fScale, Fit(kClientHeight + nPanelNeed));
     return std::max(fScale, kLeastClientScale);
 }
 // The layout's own length over nPixels of the client area at that scale (whole units: a part of
