@@ -19,8 +19,8 @@ bool HasUtf32Mark(std::string_view s) noexcept {
 }
 
 std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
-    constexpr std::size_t kLooked = 64 * 1024, kFewestPairs = 4;
-    const std::size_t nPairs = std::min(sText.size(), kLooked) / 2;
+    constexpr std::size_t kFewestPairs = 4;
+    const std::size_t nPairs = std::min(sText.size(), kUnmarkedUtf16LookedBytes) / 2;
     if (nPairs < kFewestPairs) return std::nullopt;
     std::size_t nLittle = 0, nBig = 0;
     for (std::size_t i = 0; i < nPairs; ++i) {

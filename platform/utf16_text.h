@@ -3,6 +3,7 @@
 // files and of settings files take it in its UTF-8 form, byte-order mark or not, and a settings
 // file read so is written back in UTF-16 with its mark.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@ enum class TUtf16Mark : std::uint8_t { None, Little, Big };
 
 // A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
 // byte beside nearly every other one over the start of the text, on the side of the byte order.
-// True for little-endian, false for big-endian; none for any other text.
+// True for little-endian, false for big-endian; none for any other text. Only the text's first
+// kUnmarkedUtf16LookedBytes are looked at.
+inline constexpr std::size_t kUnmarkedUtf16LookedBytes = 64 * 1024;
 [[nodiscard]] std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept;
 
 // The UTF-8 form of UTF-16 text (no mark) whose bytes come in the order bLittle says; an odd last

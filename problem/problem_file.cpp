@@ -1938,6 +1938,28 @@ std::string HeadClausesToWrite(const std::string& sClauses, const TProblemMap& m
     return s;
 }
 
+// The blank lines that, put at nAt of a save's text s, keep the reader from taking it for UTF-16
+// without a mark. A save is never UTF-16, yet unread texts full of zero bytes can look so once the
+// comments and problems that stood between them in the file are gone or written anew, and the
+// next read would then find other problems in them. Each pair of line feeds is a byte pair with no
+// zero, and their even count leaves the pairs after them as they were; the fewest are found by
+// halving, as more of them never make the text look more like UTF-16.
+std::size_t BlankLinesAgainstUtf16(const std::string& s, std::size_t nAt) {
+    constexpr std::size_t kLooked = platform::kUnmarkedUtf16LookedBytes;
+    const auto looksUtf16 = [&](std::size_t nPairs) {
+        const std::string sStart = s.substr(0, nAt) + std::string(2 * nPairs, '\n') + s.substr(nAt, kLooked);
+        return platform::UnmarkedUtf16Order(sStart).has_value();
+    };
+    if (!looksUtf16(0)) return 0;
+    // Too few at nLow; enough at nHigh, where the reader looks at nothing but the head and blank lines.
+    std::size_t nLow = 0, nHigh = kLooked / 2;
+    while (nHigh - nLow > 1) {
+        const std::size_t nMiddle = nLow + (nHigh - nLow) / 2;
+        (looksUtf16(nMiddle) ? nLow : nHigh) = nMiddle;
+    }
+    return 2 * nHigh;
+}
+
 }  // namespace
 
 std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnreadProblems& vUnread) {
@@ -1972,6 +1994,7 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     // in UTF-8, are read so).
     const bool bCodePage = std::any_of(vUnread.begin(), vUnread.end(), [](const TUnreadProblem& u) { return u.m_bCodePage; });
     std::string s = (bCodePage ? "" : "UTF-8\n") + sHead + "\n";
+    const std::size_t nAfterHead = s.size();
     std::size_t nNext = 0;
     // The text written last, while nothing else was written after it, and its line end, written
     // only once it is known what follows: the rest of its file as it stood (blank lines, or no
@@ -2029,6 +2052,7 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     }
     writeUnreadBefore(std::numeric_limits<std::int64_t>::max());
     endLastText(true);
+    s.insert(nAfterHead, BlankLinesAgainstUtf16(s, nAfterHead), '\n');
     return s;
 }
 

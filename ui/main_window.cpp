@@ -122,6 +122,21 @@ public:
     }
 };
 
+// Qt's drawing and its X11 code do not check their allocations (a new icon's image and the list
+// it sends, a glyph cache), and where a run has filled the process's address space to its limit
+// (the register, the threads' stacks and lists take what the limit leaves) a frame of the icon
+// or a refresh of the panel at that moment ended the window. Those ticks of a run are skipped
+// while less than this is left; a later tick goes on.
+constexpr std::uint64_t kTickRoomBytes = std::uint64_t(32) << 20;
+[[nodiscard]] bool IsAddressSpaceNearlyFull() noexcept {
+    try {
+        const std::optional<std::uint64_t> onRoom = platform::GetAddressSpaceRoom();
+        return onRoom && *onRoom < kTickRoomBytes;
+    } catch (...) {
+        return true;   // not even the room's reading found memory
+    }
+}
+
 // The window's icons: a king on a board square; while solving a dot runs round the border
 // (eight frames); while paused two bars.
 QIcon MakeIcon(TIndicatorState eState, int nFrame) {
@@ -216,6 +231,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
+        if (IsAddressSpaceNearlyFull()) return;
         SetProgressGlobalRegisterBytes(m_pView->LoadedTablesBytes());
         m_pView->update();
     });
@@ -276,6 +292,7 @@ void TMainWindow::IndicatorChanged(TIndicatorState eState) {
 }
 
 void TMainWindow::AnimateIcon() {
+    if (IsAddressSpaceNearlyFull()) return;
     setWindowIcon(MakeIcon(TIndicatorState::Solving, m_pModel->Indicator().NextFrame()));
     if (m_pTray) m_pTray->setIcon(windowIcon());
 }

@@ -1,5 +1,6 @@
 // The ordering layers of the default road (the scorers of White's moves, the special scorer's
-// route, the scorers of Black's replies and the quicker-mate ladder) held off for the searches of
+// route, the scorers of Black's replies, the quicker-mate ladder and the trial of the root's
+// first moves) held off for the searches of
 // one thread: such a search orders as the plain road does. Every layer's switch reads the hold,
 // so the searches under it and every probe below them see the layers off.
 //

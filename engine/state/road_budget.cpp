@@ -45,6 +45,7 @@ using TLine = bool (*)(std::uint64_t, std::uint64_t, std::uint64_t) noexcept;
 }  // namespace
 
 std::atomic<std::uint64_t> HeuristicLeadPerThreadUs{kHeuristicLeadPerThreadUs};
+std::atomic<TRoadClock> RoadClock{&platform::ThreadCpuMicroseconds};
 
 void StartRoadBudget(TEngineRun& run, int nThreads, bool bLayers) noexcept {
     run.m_bRoadLayers.store(bLayers, std::memory_order_relaxed);
@@ -63,13 +64,13 @@ bool HeuristicsAwaitPlainWork(const TEngineRun& run, const TSearchStatePlain& td
 }
 
 void MarkRoadWork(TSearchStatePlain& td) noexcept {
-    td.m_nRoadMarkUs = platform::ThreadCpuMicroseconds();
+    td.m_nRoadMarkUs = RoadClock.load(std::memory_order_relaxed)();
     td.m_nRoadHeuristicUs = 0;
     td.m_nRoadPlainUs = 0;
 }
 
 void BookRoadWork(TEngineRun& run, TSearchStatePlain& td, bool bPlain) noexcept {
-    const std::uint64_t nNow = platform::ThreadCpuMicroseconds();
+    const std::uint64_t nNow = RoadClock.load(std::memory_order_relaxed)();
     const std::uint64_t nMark = td.m_nRoadMarkUs;
     td.m_nRoadMarkUs = nNow;
     if (nMark == 0 || nNow <= nMark) return;

@@ -72,6 +72,13 @@ inline constexpr int kRoadBudgetMostMen = 5;
 // The allowance per thread the runs start with (tests and benchmarks may change it between runs).
 extern std::atomic<std::uint64_t> HeuristicLeadPerThreadUs;
 
+// The clock the budget books by: the thread's processor time in microseconds (0 when the system
+// does not say: nothing is booked then). How many nodes a turn of either kind searches hangs on how
+// fast the machine runs each kind at the moment (under load the search without heuristics slows
+// more); a test that counts nodes puts a clock of its own in its place between runs.
+using TRoadClock = std::uint64_t (*)() noexcept;
+extern std::atomic<TRoadClock> RoadClock;
+
 // The run's budget starts for nThreads threads: no work booked on the run's account. A run
 // without it (the allowance 0) gives nothing up. bLayers: the road's ordering layers are on (the
 // pass without heuristics they order is then on credit too; see above).

@@ -1693,9 +1693,7 @@ struct TDriverRun {
         TEngineRun* m_pRun = nullptr;
         TRoadBudgetScope(TDriverRun& run, int nThreads) noexcept {
             TEngineRun& engineRun = run.m_problem.Run();
-            if (!run.m_td.m_bSecondPass || !IsRoadBudgetPosition(run.m_node) || IsRoadBudgetOn(engineRun)) return;
-            // A root the detection left without heuristics has its pass under them all the same.
-            if (run.m_node.Heur == 0 && !IsSpecialHeuristicsDetectionOn(&run.m_problem)) return;
+            if (!run.m_td.m_bSecondPass || !IsRoadBudgetRoot(run.m_node, run.m_problem) || IsRoadBudgetOn(engineRun)) return;
             StartRoadBudget(engineRun, nThreads, AreOrderingLayersInUse());
             BookRoadWork(engineRun, run.m_td, false);
             m_pRun = &engineRun;

@@ -3,6 +3,7 @@
 // text the user wrote is still there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,6 +267,54 @@ TEST_F(FileShapes, AUtf16FileIsReadAsFarAsItGoes) {
             EXPECT_NE(second.m_report.m_vSkipped.at(0).find("U+D800 is half of a UTF-16 character"), std::string::npos)
                 << second.m_report.m_vSkipped.at(0);
         }
+    }
+}
+
+// A problem in UTF-16 without its mark, beside a comment (on a line of its own) long enough that
+// the file is not taken for UTF-16: its zero bytes keep it unread, and the save, which writes no
+// comment, must not read as UTF-16 either: the next read would find problem 1 in it, after the
+// blank lines it stands behind. In a file that says UTF-8, and in one without the mark whose
+// unread text is in the code page (the "\xF3" of "\xC3\xB3", a lone byte there); big- and
+// little-endian.
+TEST_F(FileShapes, ASaveOfUnreadZeroBytesIsNotTakenForUtf16) {
+    const std::string sProblem = "\n\n" + Problem(1, "\xC3\xB3");
+    const auto beside = [](const std::string& sUtf16) { return sUtf16 + "\n/* " + std::string(sUtf16.size(), '-') + " */\n"; };
+    const auto unreadTexts = [](const TRead& r) {
+        std::vector<std::string> v;
+        for (const TUnreadProblem& u : r.m_report.m_vUnread) v.push_back(platform::PrintableText(u.m_sText, 200));
+        return v;
+    };
+    const struct {
+        const char* m_szName;
+        std::string m_sFile;
+        bool m_bCodePage;
+    } aRows[] = {
+        {"says UTF-8, big-endian", beside("UTF-8\n" + Utf16(sProblem, false).substr(2)), false},
+        {"says UTF-8, little-endian", beside("UTF-8\n" + Utf16(sProblem, true).substr(2)), false},
+        {"code page, big-endian", beside(Utf16(sProblem, false).substr(2)), true},
+        {"code page, little-endian", beside(Utf16(sProblem, true).substr(2)), true},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Write("in.cp", row.m_sFile);
+        TRead first;
+        ASSERT_NO_THROW(Read("in.cp", first));
+        ASSERT_FALSE(first.m_report.m_bUtf16);
+        ASSERT_TRUE(first.m_map.empty());
+        const auto& vUnread = first.m_report.m_vUnread;
+        EXPECT_EQ(std::any_of(vUnread.begin(), vUnread.end(), [](const TUnreadProblem& u) { return u.m_bCodePage; }),
+                  row.m_bCodePage);
+
+        WriteProblemFile(Name("in.cp"), first.m_map, first.m_report.m_vUnread);
+        const std::string sSaved = Bytes("in.cp");
+        EXPECT_EQ(sSaved.starts_with("UTF-8\n"), !row.m_bCodePage);
+        TRead second;
+        ASSERT_NO_THROW(Read("in.cp", second));
+        EXPECT_FALSE(second.m_report.m_bUtf16);
+        EXPECT_TRUE(second.m_map.empty()) << platform::PrintableText(sSaved, 400);
+        EXPECT_EQ(unreadTexts(second), unreadTexts(first));
+        WriteProblemFile(Name("in.cp"), second.m_map, second.m_report.m_vUnread);
+        EXPECT_EQ(platform::PrintableText(Bytes("in.cp"), 400), platform::PrintableText(sSaved, 400));
     }
 }
 

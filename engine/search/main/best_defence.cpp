@@ -572,10 +572,10 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
             if (m_pRun) EndRoadBudget(*m_pRun);
         }
     } budget;
-    // A root the detection left without heuristics has the budget all the same: its pass without
-    // them is ordered by the road's layers.
-    const bool bBudgetRoot = pRoot->Heur != 0 || (IsSpecialHeuristicsDetectionOn(&problem) && AreOrderingLayersInUse());
-    if (bBudgetRoot && IsRoadBudgetPosition(*pRoot) && !IsRoadBudgetOn(problem.Run())) {
+    // A root the detection left without heuristics has no pass under them here: only the pass
+    // without them, where the road's layers order it, is on credit.
+    const bool bBudgetRoot = IsRoadBudgetRoot(*pRoot, problem) && (pRoot->Heur != 0 || AreOrderingLayersInUse());
+    if (bBudgetRoot && !IsRoadBudgetOn(problem.Run())) {
         StartRoadBudget(problem.Run(), 1, AreOrderingLayersInUse());
         BookRoadWork(problem.Run(), td, false);
         budget.m_pRun = &problem.Run();

@@ -935,10 +935,7 @@ struct TNestingAtRoot {
 // under heuristics). A run of the first-move threads brings its own.
 void StartEntryRoadBudget(TEntrySearch& s) {
     TEngineRun& run = s.m_problem.Run();
-    // A root the detection left without heuristics has its pass under them all the same (its "no
-    // mate" is not final either); the road without heuristics has none.
-    if (!s.m_bRoot || s.m_bPrepareOnly || !s.m_td.m_bSecondPass || !IsRoadBudgetPosition(s.m_node)) return;
-    if (s.m_node.Heur == 0 && !IsSpecialHeuristicsDetectionOn(&s.m_problem)) return;
+    if (!s.m_bRoot || s.m_bPrepareOnly || !s.m_td.m_bSecondPass || !IsRoadBudgetRoot(s.m_node, s.m_problem)) return;
     if (!IsRoadBudgetOn(run)) {
         StartRoadBudget(run, 1, AreOrderingLayersInUse());
         s.m_roadBudget.m_pRun = &run;

@@ -18,6 +18,7 @@
 #include "engine/search/main/first_move_indications.h"
 #include "engine/state/heur_params.h"
 #include "engine/state/move_lists.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
@@ -215,7 +216,9 @@ void TRootProofProbeScope::PutProvenFirst(TMove* pMoves, int nCount) const noexc
 }
 void SetFirstMoveTrialEnabled(bool bOn) noexcept { g_bFirstMoveTrialOn.store(bOn); }
 bool IsFirstMoveTrialEnabled() noexcept { return g_bFirstMoveTrialOn.load(); }
-bool IsFirstMoveTrialInUse() noexcept { return g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr; }
+bool IsFirstMoveTrialInUse() noexcept {
+    return !AreOrderingLayersHeldOff() && g_bFirstMoveTrialOn.load() && g_fnFirstMoveTrial.load() != nullptr;
+}
 
 std::uint8_t CountBlackGuardsNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<false>(node); }
 std::uint8_t CountWhitePressureNearBlackKing(const TChessboard& node) noexcept { return SumAttackersNearBlackKing<true>(node); }
@@ -556,6 +559,10 @@ bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept {
     const TChessProblem* const pProblem = root.m_pProblem;
     return pProblem != nullptr && !pProblem->m_bLaterPositionRun && root.m_pSearchData != nullptr &&
            ThreadState(root).m_bSecondPass && IsRoadBudgetPosition(root) && IsSpecialHeuristicsDetectionOn(pProblem);
+}
+
+bool IsRoadBudgetRoot(const TChessboard& root, const TChessProblem& problem) noexcept {
+    return IsRoadBudgetPosition(root) && (root.Heur != 0 || IsSpecialHeuristicsDetectionOn(&problem));
 }
 
 std::vector<int> IndicesInOrder(const std::vector<TMove>& vOrder, const TMove* pMoves, int nCount) {

@@ -38,6 +38,12 @@ namespace tarnwick {
 // most five men, where the road's budget runs (engine/state/road_budget.h).
 [[nodiscard]] bool TakesOrderWithoutHeuristics(const TChessboard& root) noexcept;
 
+// Whether the road's budget runs for a root whose passes under heuristics the pass without them
+// follows: at most five men, and heuristics chosen or the detection on (a root it left without
+// any has its pass under them all the same, whose "no mate" is not final either; the road
+// without heuristics has none).
+[[nodiscard]] bool IsRoadBudgetRoot(const TChessboard& root, const TChessProblem& problem) noexcept;
+
 // Some ordering layer orders the thread's searches (engine/state/ordering_layers.h): the scorer of
 // White's moves or its route, the scorers of Black's replies or the quicker-mate ladder is on, and
 // the thread does not hold them off.
