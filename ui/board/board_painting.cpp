@@ -72,13 +72,13 @@ void TBoardView::PaintStartup(double fScale) {
 }
 
 void TBoardView::paintEvent(QPaintEvent*) {
-    // The progress panel's lines may need more height than the scale left them: the view is drawn
-    // again at the scale that gives it, within this paint, so that no cut line ever shows (a pass
-    // or two: within a run the need only grows).
+    // A run's lines may need more height than the scale left the panel: the view is drawn again at
+    // the scale that gives it, within this paint, so that no cut line ever shows (a pass or two:
+    // within a run the need only grows).
     for (int nPass = 0; nPass < 3; ++nPass) {
-        const int nNeed = m_nPanelNeed;
+        const double fScale = Scale();
         PaintLayout();
-        if (m_nPanelNeed == nNeed) break;
+        if (Scale() == fScale) break;
     }
 }
 
@@ -718,14 +718,17 @@ void TBoardView::NotePanelNeed(int nPanelHeight) {
     const TWindowModel& model = m_window.Model();
     const TChessboard* pShown = model.ShownPosition();
     const TPanelNeedFor now{model.IsSolvingCurrentProblem(), model.Problem(), size()};
-    int nNeed = std::clamp(nPanelHeight - kProgressPanel.m_nHeight, 0, EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0));
-    // Within one run (or between two) it never gives back: the run's lines change twice a second.
+    // Only a run's lines take it: a status or a notice left after the run keeps the layout the
+    // window's size gives (cut, and whole in the tooltip).
+    int nNeed = now.m_bRun ? std::clamp(nPanelHeight - kProgressPanel.m_nHeight, 0, EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0)) : 0;
+    // Within one run it never gives back: the run's lines change twice a second.
     if (now == m_panelNeedFor) nNeed = std::max(nNeed, m_nPanelNeed);
     m_panelNeedFor = now;
     if (nNeed == m_nPanelNeed) return;
+    const double fScale = Scale();
     m_nPanelNeed = nNeed;
-    // The scale changes: the inline controls follow, after this paint.
-    QTimer::singleShot(0, this, [this] { Relayout(); });
+    // Where the scale changes, the inline controls follow, after this paint.
+    if (Scale() != fScale) QTimer::singleShot(0, this, [this] { Relayout(); });
 }
 
 void TBoardView::DrawTabText(QPainter& painter, const QRect& tab, const QString& sText) {

@@ -281,9 +281,10 @@ private:
     static void DrawTabText(QPainter& painter, const QRect& tab, const QString& sText);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
-    // The height the progress panel's lines took beyond the smallest panel's (ClientScale draws
-    // the layout smaller where the view leaves the panel less), and what it was measured for: it
-    // only grows while these stay, so that the board does not pulse with a run's lines.
+    // The height a run's lines took in the progress panel beyond the smallest panel's (ClientScale
+    // draws the layout smaller where the view leaves the enlarged panel less), and what it was
+    // measured for: it only grows while these stay, so that the board does not pulse with a run's
+    // lines.
     int m_nPanelNeed = 0;
     struct TPanelNeedFor {
         bool m_bRun = false;
