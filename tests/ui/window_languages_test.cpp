@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -347,6 +348,8 @@ private slots:
     void ARefusedStartIsSaidInTheLanguage();
     void TheProgressLineAndTheHeuristicsWordsSpeakTheLanguage_data() { LanguagesAndEnglish(); }
     void TheProgressLineAndTheHeuristicsWordsSpeakTheLanguage();
+    void TheProgressPanelShowsEveryLineWholeWhileARunGoes_data() { LanguagesAndEnglish(); }
+    void TheProgressPanelShowsEveryLineWholeWhileARunGoes();
 
 private:
     static void Languages() {
@@ -867,6 +870,57 @@ void TWindowLanguagesTest::TheProgressLineAndTheHeuristicsWordsSpeakTheLanguage(
         QVERIFY2(!v[i].m_sText.contains(QStringLiteral("IsMateDoubtful")), qPrintable(v[i].m_sText));
     }
     if (language != kLanguageEnglish) VerifyNoEnglish(v, 6);
+}
+
+// The progress panel while a run goes, in the window as the program starts it (the enlarged panel
+// within the screen): the status, the whole pass line and the share at its end inside the panel,
+// the panel inside the view and the view on the screen, the window's size as it was. On a low
+// screen at a large font (1024x600 at 144 DPI) the panel held two lines: the pass line's end and
+// the share were hidden.
+void TWindowLanguagesTest::TheProgressPanelShowsEveryLineWholeWhileARunGoes() {
+    QFETCH(int, language);
+    ShowWindowIn(language);
+    QList<TShownText> v;
+    // (At a fractional scale the question about it comes up once here.)
+    Walked([&] {
+        m_pWindow->EnlargePanelAtStart();
+        QTest::qWait(500);
+    }, v);
+    Open("1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    TBoardView& view = m_pWindow->View();
+    const QSize windowSize = m_pWindow->size();
+    RunWalked(kCmdSolve, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() != TSolveState::Idle, 10000);
+    const QRect screen = m_pWindow->screen()->geometry();
+    QString sFault;
+    bool bWrapped = false;   // the line ran past the smallest panel's two lines at least once
+    const bool bSeen = QTest::qWaitFor([&] {
+        view.repaint();
+        const TProgressLine& line = view.PaintedLine();
+        if (line.m_vRows.empty() || line.m_sTail.empty() || !model.IsSolvingCurrentProblem()) return false;
+        const TRect panel = view.PanelRect();
+        const QRect rPanel = view.WidgetRect(panel);
+        const std::vector<QString>& vItems = view.ProgressLineItems();
+        const auto& vRows = view.ProgressRowRects();
+        if (!view.PanelTip().isEmpty()) sFault = QStringLiteral("cut: ") + view.PanelTip();
+        else if (vItems.empty() || vItems.back() != QString::fromStdString(line.m_sTail))
+            sFault = QStringLiteral("the share is not shown: ") + QStringList(vItems.begin(), vItems.end()).join(QString());
+        else if (vRows.size() != line.m_vRows.size()) sFault = QStringLiteral("moves of the line not shown");
+        else if (!view.rect().contains(rPanel) || !screen.contains(QRect(view.mapToGlobal(rPanel.topLeft()), rPanel.size())))
+            sFault = QStringLiteral("the panel lies outside the view or the screen");
+        for (const auto& [r, row] : vRows)
+            if (!panel.Contains(r.m_nLeft, r.m_nTop) || !panel.Contains(r.m_nLeft + r.m_nWidth - 1, r.m_nTop + r.m_nHeight - 1))
+                sFault = QStringLiteral("a move outside the panel: ") + QString::fromStdString(row.m_sText);
+        bWrapped = bWrapped || vRows.back().first.m_nTop + vRows.back().first.m_nHeight > panel.m_nTop + kProgressPanel.m_nHeight;
+        return !sFault.isEmpty() || bWrapped;
+    }, 60000);
+    RunWalked(kCmdStop, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY2(bSeen, "no line long enough to wrap was painted");
+    QVERIFY2(sFault.isEmpty(), qPrintable(sFault));
+    QCOMPARE(m_pWindow->size(), windowSize);
 }
 
 QTEST_MAIN(TWindowLanguagesTest)

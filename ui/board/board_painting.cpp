@@ -72,6 +72,17 @@ void TBoardView::PaintStartup(double fScale) {
 }
 
 void TBoardView::paintEvent(QPaintEvent*) {
+    // A run's lines may need more height than the scale left the panel: the view is drawn again at
+    // the scale that gives it, within this paint, so that no cut line ever shows (a pass or two:
+    // within a run the need only grows).
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        const double fScale = Scale();
+        PaintLayout();
+        if (Scale() == fScale) break;
+    }
+}
+
+void TBoardView::PaintLayout() {
     // The layout drawn at the view's scale, in its own units.
     const double fScale = Scale();
     if (m_bStartup) {
@@ -692,10 +703,32 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_sPanelStatus = sText;
     m_rPassLine = {};
     m_vListedHeuristics.clear();
-    if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
+    // Under a status cut short the line is only measured: it starts below the whole status.
+    int nBottom = rInner.top() + WrappedParagraphsHeight(painter, rInner.width(), vParagraphs);
+    if (!line.Empty()) bWhole = PaintProgressLine(painter, rInner, bWhole ? nNextY : nBottom, line, bRemaining, nBottom) && bWhole;
+    NotePanelNeed(nBottom + 1 - panel.top());
     if (!bStopping) PaintPlyMoveList(painter, line);
     else m_vPlyListTexts.clear();
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::NotePanelNeed(int nPanelHeight) {
+    // The panel takes the height its lines need, up to the enlarged panel's growth for the problem
+    // (a long text beyond it is cut and said whole in the tooltip, the board stays in sight).
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    const TPanelNeedFor now{model.IsSolvingCurrentProblem(), model.Problem(), size()};
+    // Only a run's lines take it: a status or a notice left after the run keeps the layout the
+    // window's size gives (cut, and whole in the tooltip).
+    int nNeed = now.m_bRun ? std::clamp(nPanelHeight - kProgressPanel.m_nHeight, 0, EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0)) : 0;
+    // Within one run it never gives back: the run's lines change twice a second.
+    if (now == m_panelNeedFor) nNeed = std::max(nNeed, m_nPanelNeed);
+    m_panelNeedFor = now;
+    if (nNeed == m_nPanelNeed) return;
+    const double fScale = Scale();
+    m_nPanelNeed = nNeed;
+    // Where the scale changes, the inline controls follow, after this paint.
+    if (Scale() != fScale) QTimer::singleShot(0, this, [this] { Relayout(); });
 }
 
 void TBoardView::DrawTabText(QPainter& painter, const QRect& tab, const QString& sText) {
@@ -769,10 +802,11 @@ void TBoardView::PaintThreadPeek(QPainter& painter, const TRect& panel) {
     painter.setFont(font);
 }
 
-bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining) {
+bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining, int& nBottom) {
     // The head, each move of the line (the White ones numbered) and the counts flow left to right
     // and wrap between items; each move's rectangle is kept for the clicks. The selected move has
-    // a yellow ground where the line still holds it (another move at its ply is not it).
+    // a yellow ground where the line still holds it (another move at its ply is not it). What the
+    // panel cannot hold is laid out on all the same, unpainted, for nBottom: where the line ends.
     const QFontMetrics metrics = painter.fontMetrics();
     const int nLineHeight = metrics.height();
     const std::optional<TProgressRow>& selected = m_window.Model().SelectedProgressRow();
@@ -784,16 +818,17 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
             x = rect.left();
             y += nLineHeight;
         }
-        if (y + nLineHeight > rect.bottom() + 1) return false;
         nLeft = x;
         nTop = y;
         x += nWidth;
-        return true;
+        nBottom = y + nLineHeight;
+        return y + nLineHeight <= rect.bottom() + 1;
     };
     painter.setPen(QColor(50, 117, 168));
+    bool bWhole = true;
     const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow, int nKeepWith = 0) {
         int nLeft = 0, nTop = 0;
-        if (!Place(s, nLeft, nTop, nKeepWith)) return false;
+        if (!Place(s, nLeft, nTop, nKeepWith)) return bWhole = false;
         const QRect r(nLeft, nTop, metrics.horizontalAdvance(s), nLineHeight);
         if (oRow) {
             const TProgressRow& row = line.m_vRows[*oRow];
@@ -813,31 +848,31 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
             const QRect rHead(nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight);
             if (rect.contains(rHead.topLeft())) painter.fillRect(rHead, QColor(255, 255, 0));
         }
-        if (!Draw(Q(line.m_sHead), std::nullopt)) return false;
-        m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};   // the first item
+        if (Draw(Q(line.m_sHead), std::nullopt))   // the first item
+            m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};
     }
     // On the pass, the active heuristics by name.
     if (m_bHeuristicsList)
         for (const TProgressHeuristicItem& item : line.m_vHeuristicItems) {
             painter.setPen(QColor(QRgb(item.m_nRgb)));
-            if (!Draw(Q(item.m_sText) + QLatin1Char(' '), std::nullopt)) return false;
-            m_vListedHeuristics.push_back(Q(item.m_sText));
+            if (Draw(Q(item.m_sText) + QLatin1Char(' '), std::nullopt)) m_vListedHeuristics.push_back(Q(item.m_sText));
         }
     // The memory and the threads in grey.
     painter.setPen(QColor(128, 128, 128));
-    if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
+    if (!line.m_sResources.empty()) Draw(Q(line.m_sResources), std::nullopt);
     painter.setPen(QColor(50, 117, 168));
     // The moves separated by commas, the share after a blank (as the command line words the line).
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
-        if (i > 0 && !Draw(QStringLiteral(", "), std::nullopt)) return false;
-        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt,
-                                metrics.horizontalAdvance(Q(line.m_vRows[i].m_sText))))
-            return false;
-        if (!Draw(Q(line.m_vRows[i].m_sText), i)) return false;
+        if (i > 0) Draw(QStringLiteral(", "), std::nullopt);
+        if (i % 2 == 0)
+            Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt,
+                 metrics.horizontalAdvance(Q(line.m_vRows[i].m_sText)));
+        Draw(Q(line.m_vRows[i].m_sText), i);
     }
-    if (!line.m_vRows.empty() && !Draw(QStringLiteral(" "), std::nullopt)) return false;
+    if (!line.m_vRows.empty()) Draw(QStringLiteral(" "), std::nullopt);
     painter.setPen(QColor(0, 128, 0));
-    return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
+    if (!line.m_sTail.empty()) Draw(Q(line.m_sTail), std::nullopt);
+    return bWhole;
 }
 
 

@@ -88,7 +88,7 @@ void TBoardView::resizeEvent(QResizeEvent* pEvent) {
 }
 
 double TBoardView::Scale() const {
-    return ClientScale(width(), height(), m_window.IsPanelEnlarged() ? m_window.PanelGrowth() : 0);
+    return ClientScale(width(), height(), m_window.IsPanelEnlarged() ? m_window.PanelGrowth() : 0, m_nPanelNeed);
 }
 
 QSize TBoardView::LayoutSize() const {

@@ -203,6 +203,8 @@ private:
     enum class TStartPress : std::uint8_t { None, Start, Stop };
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
+    // The whole layout at the view's present scale (one pass of a paint).
+    void PaintLayout();
     // The start-up screen: the initialisation line and the picture, at the layout's scale.
     void PaintStartup(double fScale);
     void PaintTagAndOptionsButtons(QPainter& painter);
@@ -212,8 +214,11 @@ private:
     void DrawCommandButton(QPainter& painter, const TRect& r, const QString& sText, std::uint16_t nCommand);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
-    // The progress line from y down in rect; false when some of it did not fit.
-    bool PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining);
+    // The progress line from y down in rect; false when some of it did not fit. nBottom: where
+    // its last line ends, the part that did not fit laid out as well.
+    bool PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining, int& nBottom);
+    // The panel's lines took nPanelHeight: the scale gives the panel that height from now on.
+    void NotePanelNeed(int nPanelHeight);
     void PaintPositionDetails(QPainter& painter);
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
@@ -276,6 +281,17 @@ private:
     static void DrawTabText(QPainter& painter, const QRect& tab, const QString& sText);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
+    // The height a run's lines took in the progress panel beyond the smallest panel's (ClientScale
+    // draws the layout smaller where the view leaves the enlarged panel less), and what it was
+    // measured for: it only grows while these stay, so that the board does not pulse with a run's
+    // lines.
+    int m_nPanelNeed = 0;
+    struct TPanelNeedFor {
+        bool m_bRun = false;
+        const void* m_pProblem = nullptr;
+        QSize m_size;
+        friend bool operator==(const TPanelNeedFor&, const TPanelNeedFor&) = default;
+    } m_panelNeedFor;
     std::vector<QString> m_vListedHeuristics;
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     TRect m_rKeysLine{};   // the keys found under the move list as last painted

@@ -52,15 +52,22 @@ inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest wi
 // panel takes only the height left. A client area up to kClientFitSlack pixels short of the
 // layout's size draws it unscaled (the window manager's sizes are a pixel off at fractional
 // scales); below kLeastClientScale the layout is cut.
+// nPanelNeed is the height a run's lines take beyond the smallest panel's. With the panel enlarged
+// where the window is too low to give it its growth (a low screen at a large font), the layout is
+// drawn that much smaller, never for more than the growth, so that every line shows. Where the
+// layout leaves the panel that room already, and with the smallest panel (whose long lines are cut
+// and said whole in the tooltip), the scale is the one above.
 inline constexpr int kClientFitSlack = 2;
 inline constexpr double kLeastClientScale = 0.5;
-[[nodiscard]] constexpr double ClientScale(int nWidth, int nHeight, int nPanelGrowth) noexcept {
+[[nodiscard]] constexpr double ClientScale(int nWidth, int nHeight, int nPanelGrowth, int nPanelNeed = 0) noexcept {
     const auto Fit = [nWidth, nHeight](int nLayoutHeight) {
         return std::min(double(nWidth) / kClientWidth, double(nHeight) / nLayoutHeight);
     };
     double fPlain = Fit(kClientHeight);
     if (fPlain < 1 && nWidth >= kClientWidth - kClientFitSlack && nHeight >= kClientHeight - kClientFitSlack) fPlain = 1;
-    const double fScale = nPanelGrowth > 0 ? std::max(Fit(kClientHeight + nPanelGrowth), std::min(fPlain, 1.0)) : fPlain;
+    double fScale = nPanelGrowth > 0 ? std::max(Fit(kClientHeight + nPanelGrowth), std::min(fPlain, 1.0)) : fPlain;
+    const int nNeed = std::min(nPanelNeed, nPanelGrowth);
+    if (nNeed > 0 && int(nHeight / fScale + 1e-6) < kClientHeight + nNeed) fScale = std::min(fScale, Fit(kClientHeight + nNeed));
     return std::max(fScale, kLeastClientScale);
 }
 // The layout's own length over nPixels of the client area at that scale (whole units: a part of

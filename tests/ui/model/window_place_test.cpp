@@ -24,6 +24,7 @@ TEST(ClientScale, TheLayoutFillsTheClientAreaAndNeverRunsPastIt) {
         const char* m_szWhat;
         int m_nWidth, m_nHeight, m_nGrowth;
         double m_fScale;
+        int m_nPanelNeed = 0;
     } aRows[] = {
         {"the first size", 640, 505, 0, 1.0},
         {"the first size, panel enlarged", 640, 587, 82, 1.0},
@@ -37,15 +38,29 @@ TEST(ClientScale, TheLayoutFillsTheClientAreaAndNeverRunsPastIt) {
         {"1024x600 at 144 DPI, panel enlarged", 683, 335, 82, 335.0 / 505},
         {"the longest problems' panel on a large screen", 1280, 963, 402, 963.0 / 907},
         {"a window too small for anything", 100, 100, 0, kLeastClientScale},
+        // A run's lines need more than the scale leaves the enlarged panel: the layout is drawn
+        // smaller, never where the panel has the room already, never for more than the growth,
+        // and never for the smallest panel (its lines are cut and said whole in the tooltip).
+        {"1024x600 at 144 DPI, the panel's third line", 683, 335, 82, 335.0 / 519, 14},
+        {"1024x600: the panel has room for its lines", 1024, 538, 82, 1.0, 28},
+        {"the first size, the panel's third line", 640, 505, 0, 1.0, 14},
+        {"1024x600 at 144 DPI, the smallest panel's third line", 683, 335, 0, 335.0 / 505, 14},
+        {"1024x600 at 144 DPI, a need beyond the growth", 683, 335, 82, 335.0 / 587, 120},
+        {"maximised at 1280x1024, enlarged: room enough", 1280, 963, 82, 963.0 / 587, 60},
+        {"a need beyond the smallest scale", 683, 335, 402, kLeastClientScale, 400},
     };
     for (const auto& row : aRows) {
-        const double fScale = ClientScale(row.m_nWidth, row.m_nHeight, row.m_nGrowth);
+        const double fScale = ClientScale(row.m_nWidth, row.m_nHeight, row.m_nGrowth, row.m_nPanelNeed);
         EXPECT_NEAR(fScale, row.m_fScale, 1e-9) << row.m_szWhat;
         // The layout at that scale is whole inside the client area (the smallest window cuts it).
         const int nLayoutWidth = LayoutLength(row.m_nWidth, fScale), nLayoutHeight = LayoutLength(row.m_nHeight, fScale);
         if (fScale > kLeastClientScale) {
             EXPECT_GE(nLayoutWidth, kClientWidth - kClientFitSlack) << row.m_szWhat;
             EXPECT_GE(nLayoutHeight, kClientHeight - kClientFitSlack) << row.m_szWhat;
+            // The need that is met: the panel takes it whole.
+            if (const int nNeed = std::min(row.m_nPanelNeed, row.m_nGrowth); nNeed > 0) {
+                EXPECT_GE(nLayoutHeight, kClientHeight + nNeed) << row.m_szWhat;
+            }
         }
         EXPECT_LE(nLayoutWidth * fScale, row.m_nWidth + 1e-6) << row.m_szWhat;
         EXPECT_LE(nLayoutHeight * fScale, row.m_nHeight + 1e-6) << row.m_szWhat;
