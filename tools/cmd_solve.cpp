@@ -656,6 +656,10 @@ int RunDefence(const TSolveArgs& a) {
                           << MoveToLongAlgebraic(longest->m_vBest[i]);
             if (fromTables) std::cout << " (#" << longest->m_nMateMoves << ", from the tables)";
             std::cout << '\n';
+        } else if (StopSignalCaught() != 0) {
+            // Stopped before the longest replies were known: the search's answer stands (every
+            // reply mated), but no defence is named, and the line says why.
+            std::cout << "best defence: none (stopped while the longest defences were searched)\n";
         }
         // The ranking cut short is no ranking: the run says how it ended.
         if (longest ? longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped : StopSignalCaught() != 0)

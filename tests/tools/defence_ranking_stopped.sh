@@ -24,7 +24,15 @@ for delay in 2 3 1.5 4 1 5 0.7 6; do
     rc=$?
     line=$(grep '^best defence:' "$tmp/out")
     if grep -q '^status: complete' "$tmp/out"; then continue; fi   # the whole run ended first
-    if [ -z "$line" ]; then continue; fi                            # stopped before the ranking
+    if [ -z "$line" ]; then continue; fi                            # stopped in the search
+    if [ "$line" = 'best defence: none (stopped while the longest defences were searched)' ]; then
+        # Stopped before the ranking, after the search: its answer stands, no defence named.
+        if [ "$rc" -ne 1 ] || grep -q '^result:' "$tmp/out" || ! grep -q '^refutations: none$' "$tmp/out" ||
+            ! grep -q '^status: stopped .* (interrupted)$' "$tmp/out"; then
+            echo "stopped before the ranking after ${delay} s: exit $rc"; cat "$tmp/out"; exit 1
+        fi
+        continue
+    fi
     prefix='best defence: none (stopped while ranking the equally long defences); the longest replies, not ranked: '
     case $line in
     "$prefix"*) ;;
