@@ -630,8 +630,7 @@ int RunDefence(const TSolveArgs& a) {
     }
     // Whether the search tried every reply: only then is its list of refutations an answer.
     const bool bSearchComplete = outcome.m_eCompletion == TSearchCompletion::Complete;
-    if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
-        outcome.m_vRefutations.empty()) {
+    if (!fromRegister && bSearchComplete && outcome.m_ucResult == RESULT_MATE && outcome.m_vRefutations.empty()) {
         // The defence the window plays and names, the same set in the same order; after the
         // trials, those after which White's only mate is the threat follow " | ".
         std::optional<TLongestDefence> known;
