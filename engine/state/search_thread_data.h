@@ -17,6 +17,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/state/ordering_layers.h"
 #include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
@@ -402,24 +403,34 @@ struct TSearchStatePlain {
     // other kind's killers made a bare ending's proof of "no mate" many times the plain search.
     std::array<TMove, kSearchStackSize> m_aPlainKillerReplies{};
     std::array<TMove, kSearchStackSize> m_aPlainMateKillers{};
+    // And for the searches without heuristics that hold the road's ordering layers off (they stand
+    // for the plain road and take turns with the pass the layers order): the layered pass's
+    // killers, tried first there, cost three pawns against the king, all keys in ten, five times
+    // the plain search.
+    std::array<TMove, kSearchStackSize> m_aHeldOffKillerReplies{};
+    std::array<TMove, kSearchStackSize> m_aHeldOffMateKillers{};
 };
 
 // The killer tables of the node's kind of search (see m_aPlainKillerReplies).
 [[nodiscard]] inline std::array<TMove, kSearchStackSize>& KillerRepliesOf(TSearchStatePlain& td,
                                                                          const TChessboard& node) noexcept {
-    return node.m_ucSearchType == 2 ? td.m_aPlainKillerReplies : td.m_aKillerReplies;
-}
-[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& KillerRepliesOf(const TSearchStatePlain& td,
-                                                                               const TChessboard& node) noexcept {
-    return node.m_ucSearchType == 2 ? td.m_aPlainKillerReplies : td.m_aKillerReplies;
-}
-[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& MateKillersOf(const TSearchStatePlain& td,
-                                                                             const TChessboard& node) noexcept {
-    return node.m_ucSearchType == 2 ? td.m_aPlainMateKillers : td.m_aMateKillers;
+    if (node.m_ucSearchType != 2) return td.m_aKillerReplies;
+    return AreOrderingLayersHeldOff() ? td.m_aHeldOffKillerReplies : td.m_aPlainKillerReplies;
 }
 [[nodiscard]] inline std::array<TMove, kSearchStackSize>& MateKillersOf(TSearchStatePlain& td,
                                                                        const TChessboard& node) noexcept {
-    return node.m_ucSearchType == 2 ? td.m_aPlainMateKillers : td.m_aMateKillers;
+    if (node.m_ucSearchType != 2) return td.m_aMateKillers;
+    return AreOrderingLayersHeldOff() ? td.m_aHeldOffMateKillers : td.m_aPlainMateKillers;
+}
+[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& KillerRepliesOf(const TSearchStatePlain& td,
+                                                                               const TChessboard& node) noexcept {
+    if (node.m_ucSearchType != 2) return td.m_aKillerReplies;
+    return AreOrderingLayersHeldOff() ? td.m_aHeldOffKillerReplies : td.m_aPlainKillerReplies;
+}
+[[nodiscard]] inline const std::array<TMove, kSearchStackSize>& MateKillersOf(const TSearchStatePlain& td,
+                                                                             const TChessboard& node) noexcept {
+    if (node.m_ucSearchType != 2) return td.m_aMateKillers;
+    return AreOrderingLayersHeldOff() ? td.m_aHeldOffMateKillers : td.m_aPlainMateKillers;
 }
 static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
 

@@ -1387,8 +1387,10 @@ struct TDriverRun {
         const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
             // A root of the road's budget: the order its searches without heuristics take.
-            if (TakesOrderWithoutHeuristics(m_node))
+            if (TakesOrderWithoutHeuristics(m_node)) {
+                const TOrderingLayersHeldOff held;
                 m_vPlainOrderMoves = OrderFirstMovesWithoutHeuristics(m_node, m_nCount, m_aMoves.data());
+            }
             int nProvenKeys = 0;
             m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys);
             if (m_node.Heur == 0) m_vPlainOrderMoves.clear();

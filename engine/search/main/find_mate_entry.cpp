@@ -354,6 +354,12 @@ struct TEntrySearch {
     // The indices of the first moves in the order of the road without heuristics, which the
     // searches without them take (empty: list order); see OrderFirstMovesWithoutHeuristics.
     std::vector<int> m_vPlainOrder;
+    // A run that wants one key: the key named is the first in the list's order (the order of the
+    // passes under heuristics, which the tables' answers follow) of those the searches without
+    // heuristics prove, whatever order they take; a key they prove waits until every first move
+    // before it in the list has its verdict. Each move's place in that list moves with the move.
+    bool m_bKeyInListOrder = false;
+    std::array<std::uint16_t, kMaxFirstMoves + 1> m_aListPlace{};
     struct TRoadBudgetScope {
         TEngineRun* m_pRun = nullptr;
         ~TRoadBudgetScope() {
@@ -421,6 +427,51 @@ void ConfirmWithoutHeuristics(TEntrySearch& s, int i, bool bAlways = false) {
     if (problem.m_bStopRelaxOnFirstSolution) problem.Run().m_bMateFound.store(1);
     ReportSolution(problem, s.m_node, pMoves[i], true);
     return SolutionLimitReached(problem, *pSolutions);
+}
+
+// The first move at index j has a verdict no later search changes: a key (proved without
+// heuristics), or searched to its verdict without them (a catch-up, or the pass without them).
+[[nodiscard]] bool HasFinalVerdict(const TEntrySearch& s, int j) noexcept {
+    const std::uint8_t r = s.m_aResults[std::size_t(j)];
+    if (r == RESULT_MATE || s.m_aPlainDone[std::size_t(j)]) return true;
+    return s.m_node.m_ucSearchType == 2 && s.m_node.Heur == 0 && IsVerdict(r);
+}
+
+// Of the keys proved so far, the first in the list's order (see m_bKeyInListOrder); -1: none.
+[[nodiscard]] int FirstProvedKey(const TEntrySearch& s) noexcept {
+    int k = -1;
+    for (int j = 0; j < s.m_nCount; ++j)
+        if (s.m_aResults[std::size_t(j)] == RESULT_MATE &&
+            (k < 0 || s.m_aListPlace[std::size_t(j)] < s.m_aListPlace[std::size_t(k)]))
+            k = j;
+    return k;
+}
+
+// A first move before the one at index k in the list's order has no final verdict yet.
+[[nodiscard]] bool IsOpenBefore(const TEntrySearch& s, int k) noexcept {
+    for (int j = 0; j < s.m_nCount; ++j)
+        if (s.m_aListPlace[std::size_t(j)] < s.m_aListPlace[std::size_t(k)] && !HasFinalVerdict(s, j)) return true;
+    return false;
+}
+
+// A move the search without heuristics need not take while a key waits: it comes after that key
+// in the list's order, so it is not the key to name.
+[[nodiscard]] bool IsAfterWaitingKey(const TEntrySearch& s, int j) noexcept {
+    if (!s.m_bKeyInListOrder) return false;
+    const int k = FirstProvedKey(s);
+    return k >= 0 && s.m_aListPlace[std::size_t(j)] > s.m_aListPlace[std::size_t(k)];
+}
+
+// A run that wants one key in the list's order names the first proved key once no move before it
+// is open. true: the call returns now.
+[[nodiscard]] bool RecordKeyInListOrder(TEntrySearch& s) {
+    const int k = FirstProvedKey(s);
+    if (k < 0 || IsOpenBefore(s, k)) return false;
+    if (RecordMate(s, k)) {
+        s.m_result.m_eCompletion = CompletionSoFar(s);
+        return true;
+    }
+    return false;
 }
 
 // The thread's state starts afresh at the root of a search.
@@ -506,13 +557,19 @@ void OrderRootFirstMoves(TEntrySearch& s) {
         // A root whose passes run on the road's budget: the order its searches without
         // heuristics take, before the heuristics are chosen.
         std::vector<TMove> vPlainOrder;
-        if (s.m_bRoot && !s.m_bPrepareOnly && TakesOrderWithoutHeuristics(node))
+        if (s.m_bRoot && !s.m_bPrepareOnly && TakesOrderWithoutHeuristics(node)) {
+            const TOrderingLayersHeldOff held;
             vPlainOrder = OrderFirstMovesWithoutHeuristics(node, s.m_nCount, s.m_pMoves);
+        }
         // Moves the preparation proved to mate stay at the front of the list: the passes
         // search them first and report them like any key.
         int nProvenKeys = 0;
         s.m_nCount = PrepareFirstMoves(node, s.m_nCount, s.m_pMoves, &nProvenKeys);
-        if (!vPlainOrder.empty() && node.Heur != 0) s.m_vPlainOrder = IndicesInOrder(vPlainOrder, s.m_pMoves, s.m_nCount);
+        if (!vPlainOrder.empty() && node.Heur != 0) {
+            s.m_vPlainOrder = IndicesInOrder(vPlainOrder, s.m_pMoves, s.m_nCount);
+            s.m_bKeyInListOrder = IsSingleSolutionMode(s.m_problem) && !IsAllSolutionsMode(s.m_problem);
+            for (int i = 0; i < s.m_nCount; ++i) s.m_aListPlace[std::size_t(i)] = std::uint16_t(i);
+        }
     } else {
         if (!s.m_bLater) (void)DetectRootSpecialHeuristics(node);
         TRootProofProbeScope rootProbe(node);
@@ -762,7 +819,8 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
     const bool bOrdered = s.m_vPlainOrder.size() == std::size_t(s.m_nCount);
     for (int k = 0; k < s.m_nCount; ++k) {
         const int j = bOrdered ? s.m_vPlainOrder[std::size_t(k)] : k;
-        if (!IsVerdict(s.m_aResults[std::size_t(j)]) && !s.m_aPlainDone[std::size_t(j)]) return j;
+        if (!IsVerdict(s.m_aResults[std::size_t(j)]) && !s.m_aPlainDone[std::size_t(j)] && !IsAfterWaitingKey(s, j))
+            return j;
     }
     return s.m_nCount;
 }
@@ -774,11 +832,13 @@ void TakeOrderWithoutHeuristics(TEntrySearch& s) {
     const std::array<TMove, kMaxFirstMoves + 1> aMoves = s.m_aMoves;
     const std::array<std::uint8_t, kMaxFirstMoves + 1> aResults = s.m_aResults;
     const std::array<bool, kMaxFirstMoves + 1> aPlainDone = s.m_aPlainDone;
+    const std::array<std::uint16_t, kMaxFirstMoves + 1> aListPlace = s.m_aListPlace;
     for (int i = 0; i < s.m_nCount; ++i) {
         const std::size_t k = std::size_t(s.m_vPlainOrder[std::size_t(i)]);
         s.m_aMoves[std::size_t(i)] = aMoves[k];
         s.m_aResults[std::size_t(i)] = aResults[k];
         s.m_aPlainDone[std::size_t(i)] = aPlainDone[k];
+        s.m_aListPlace[std::size_t(i)] = aListPlace[k];
     }
     s.m_vPlainOrder.clear();
 }
@@ -814,12 +874,17 @@ void TakeOrderWithoutHeuristics(TEntrySearch& s) {
         if (v.m_eState == RunState::Switch) {
             const TSwitchRequest req = problem.Run().m_RunControl.GetSwitchRequest();
             if (req.m_nMode != 0 && i > 0) {
+                // Each move keeps what is known of it.
                 if (req.m_nMode == 1) {
                     std::swap(pMoves[i - 1], pMoves[i]);
                     std::swap(s.m_aResults[std::size_t(i - 1)], s.m_aResults[std::size_t(i)]);
+                    std::swap(s.m_aPlainDone[std::size_t(i - 1)], s.m_aPlainDone[std::size_t(i)]);
+                    std::swap(s.m_aListPlace[std::size_t(i - 1)], s.m_aListPlace[std::size_t(i)]);
                 } else {
                     std::rotate(pMoves + i - 1, pMoves + i, pMoves + nCount);
                     std::rotate(s.m_aResults.begin() + i - 1, s.m_aResults.begin() + i, s.m_aResults.begin() + nCount);
+                    std::rotate(s.m_aPlainDone.begin() + i - 1, s.m_aPlainDone.begin() + i, s.m_aPlainDone.begin() + nCount);
+                    std::rotate(s.m_aListPlace.begin() + i - 1, s.m_aListPlace.begin() + i, s.m_aListPlace.begin() + nCount);
                 }
                 --i;
             }
@@ -886,6 +951,13 @@ void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
 // now.
 [[nodiscard]] bool RecordPassKey(TEntrySearch& s, int i) {
     TChessboard& node = s.m_node;
+    if (s.m_bKeyInListOrder) {
+        // A key of the pass without heuristics waits for the moves before it; one of a pass under
+        // them ends the run at once, as the first key proved in the list's order.
+        const bool bWithout = node.m_ucSearchType == 2 && node.Heur == 0;
+        i = FirstProvedKey(s);
+        if (bWithout && IsOpenBefore(s, i)) return false;
+    }
     if (node.m_ucSearchType != 0 && s.m_bRoot) {
         // The dialog shows the position with Black's bishop, lifted or not.
         TChessboard shown = node;
@@ -1008,6 +1080,10 @@ void StartEntryRoadBudget(TEntrySearch& s) {
         s.m_aResults[std::size_t(j)] = r;
         s.m_aPlainDone[std::size_t(j)] = true;
         CountDecided(s);
+        if (s.m_bKeyInListOrder) {
+            if (RecordKeyInListOrder(s)) return TFirstMoveStep::Return;
+            continue;
+        }
         if (r != RESULT_MATE) continue;
         if (s.m_movesLog.On()) LogText(s.m_node, "key proved without heuristics while the passes under them waited");
         if (RecordMate(s, j)) {
@@ -1031,6 +1107,10 @@ void StartEntryRoadBudget(TEntrySearch& s) {
     TSearchStatePlain& td = s.m_td;
     std::uint8_t& ucResult = s.m_aResults[std::size_t(i)];
     if (IsVerdict(ucResult)) return TFirstMoveStep::Next;
+    if (node.m_ucSearchType == 2 && node.Heur == 0 && IsAfterWaitingKey(s, i)) {
+        ++s.m_nUndecided;
+        return TFirstMoveStep::Next;
+    }
     // Under the zugzwang heuristic only the moves into the named positions are searched;
     // the others stay open for the passes after this one.
     if (IsOutsideZugzwangReturnMoves(node, s.m_pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
@@ -1104,6 +1184,9 @@ void StartEntryRoadBudget(TEntrySearch& s) {
         if (eStep == TFirstMoveStep::Return) return true;
         if (eStep == TFirstMoveStep::EndPass) break;
         if (eStep == TFirstMoveStep::Again) --i;
+        // A refutation without heuristics may free the key that waited for it.
+        if (s.m_bKeyInListOrder && s.m_node.m_ucSearchType == 2 && s.m_node.Heur == 0 && RecordKeyInListOrder(s))
+            return true;
     }
     return false;
 }
@@ -1154,6 +1237,7 @@ void StartEntryRoadBudget(TEntrySearch& s) {
     if (s.m_bStopped || node.m_ucSearchType < 2 || node.Heur != 0) return false;
     for (int i = 0; i < s.m_nCount; ++i) {
         if (IsVerdict(s.m_aResults[std::size_t(i)]) || s.m_aResults[std::size_t(i)] == kRefused) continue;
+        if (IsAfterWaitingKey(s, i)) continue;
         if (PollRunStop(node)) {
             s.m_bStopped = true;
             break;
@@ -1166,7 +1250,11 @@ void StartEntryRoadBudget(TEntrySearch& s) {
             break;
         }
         CountDecided(s);
-        if (s.m_aResults[std::size_t(i)] == RESULT_MATE && RecordMate(s, i)) return true;
+        if (s.m_bKeyInListOrder) {
+            if (RecordKeyInListOrder(s)) return true;
+        } else if (s.m_aResults[std::size_t(i)] == RESULT_MATE && RecordMate(s, i)) {
+            return true;
+        }
     }
     return false;
 }
@@ -1175,6 +1263,9 @@ void FinishEntry(TEntrySearch& s) {
     TChessboard& node = s.m_node;
     TChessProblem& problem = s.m_problem;
     if (node.m_ucSearchType > 2) node.m_ucSearchType = 2;
+    // A key that waited for moves a stop left open is a key all the same.
+    if (s.m_bKeyInListOrder && s.m_pSolutions && s.m_pSolutions->m_moves.empty())
+        if (const int k = FirstProvedKey(s); k >= 0) (void)RecordMate(s, k);
     if (s.m_bReportEnd && problem.Run().m_fnSolutions) {
         const TMove first = s.m_pSolutions && !s.m_pSolutions->m_moves.empty() ? s.m_pSolutions->m_moves.front() : TMove{};
         problem.Run().m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);

@@ -36,6 +36,9 @@ struct TLeadScope {
 // budget reading it once in a thousand or so polls of the run control (about what a thread's
 // processor clock shows on a quiet machine). The nodes each kind searches no longer hang on the
 // machine's load, which slows the search without heuristics more than the passes under them.
+// At that rate, about the nodes a thread searches in the allowance of its heuristic work.
+constexpr std::uint64_t kAllowanceNodes = 2'000'000;
+
 struct TWorkClockScope {
     TWorkClockScope() : m_fnBefore(RoadClock.load()) { RoadClock.store(&Tick); }
     ~TWorkClockScope() { RoadClock.store(m_fnBefore); }
@@ -364,6 +367,84 @@ TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
     const std::uint64_t nWithout = Nodes(RoadWithoutHeuristics());
     const std::uint64_t nDefault = Nodes(TEngineRoad{});
     EXPECT_LE(nDefault, 3 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
+}
+
+// The nodes of one run at one thread, the first key or all keys, and its keys (sorted).
+struct TCountedRun {
+    std::uint64_t m_nNodes = 0;
+    std::string m_sKeys;
+};
+TCountedRun CountedRun(const char* szFen, int nMoves, bool bAll) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
+    TSolveRequest request;
+    request.m_bAllSolutions = bAll;
+    const TSolveOutcome o = SolveProblem(problem, request);
+    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << szFen;
+    return {problem.Run().m_nNodeCounter.load(), SortedMoves(o.m_vKeys)};
+}
+
+// The searches without heuristics that catch up with the passes under them take the plain road's
+// order (and killer tables of their own). Two bishops against a pawn, no mate in nine: in the
+// order of the road without heuristics (its scorer of White's moves puts the king's steps first)
+// they searched 3.7 million nodes against the plain road's 26,000 (0.9 s against 0.02 s). Three
+// pawns against the king, all keys in ten: the same keys. On the budget's own clock each row's
+// nodes stay within twice the plain road's and what the allowance lets the heuristics spend (at
+// a fifth of a millisecond a reading, a quarter of a second is some million nodes).
+TEST(RoadBudget, TheSearchesWithoutHeuristicsTakeThePlainRoadsOrderAndKillers) {
+    struct TRow {
+        const char* m_szFen;
+        int m_nMoves;
+        bool m_bAll;
+    };
+    const TRow aRows[] = {{"8/4K2P/8/8/b7/1k6/1b6/8 w - - 0 1", 9, false},
+                          {"6K1/5P1P/5P2/8/8/8/2k5/8 w - - 0 1", 10, true}};
+    const TWorkClockScope clock;
+    for (const TRow& row : aRows) {
+        TCountedRun plain;
+        {
+            const test::TRoadScope road{TEngineRoad::Plain()};
+            plain = CountedRun(row.m_szFen, row.m_nMoves, row.m_bAll);
+        }
+        const test::TRoadScope road{TEngineRoad{}};
+        const TCountedRun d = CountedRun(row.m_szFen, row.m_nMoves, row.m_bAll);
+        if (row.m_bAll) {
+            EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << row.m_szFen;
+        }
+        EXPECT_LE(d.m_nNodes, 2 * plain.m_nNodes + kAllowanceNodes)
+            << row.m_szFen << ": default road " << d.m_nNodes << " nodes, plain " << plain.m_nNodes;
+    }
+}
+
+// A run that wants one key names the first key in the list's order of those proved, whatever
+// order the searches without heuristics take: the order the passes under heuristics take, and
+// the tables' answers follow (a key must not hang on whether a table is on the disk). With an
+// allowance of a microsecond the searches without heuristics prove the keys, in the plain road's
+// order, which starts elsewhere (the queen ending: Qa6-e6 there, Ke1-e2 first in the list).
+TEST(RoadBudget, TheFirstKeyIsTheFirstInTheListsOrderOfThoseProved) {
+    struct TRow {
+        const char* m_szFen;
+        int m_nMoves;
+    };
+    for (const TRow& row : {TRow{"8/8/Q7/8/4k3/8/8/4K3 w - - 0 1", 8}, TRow{"8/8/8/8/8/2k5/8/R3K3 w - - 0 1", 11}}) {
+        SCOPED_TRACE(row.m_szFen);
+        const test::TRoadScope road{TEngineRoad{}};
+        const std::string sKeys = CountedRun(row.m_szFen, row.m_nMoves, true).m_sKeys;
+        ASSERT_NE(sKeys, "-");
+        std::string sFirstInList;
+        {
+            TFenRoot root(row.m_szFen, row.m_nMoves);
+            TMove aMoves[kMoveListCapacity + 8];
+            const int nCount = PrepareFirstMoves(*root.m_pNode, GenerateAllWhiteMoves(*root.m_pNode, aMoves), aMoves, nullptr);
+            for (int i = 0; i < nCount && sFirstInList.empty(); ++i)
+                if ((" " + sKeys + " ").find(" " + MoveToLongAlgebraic(aMoves[i]) + " ") != std::string::npos)
+                    sFirstInList = MoveToLongAlgebraic(aMoves[i]);
+        }
+        const TLeadScope lead(1);
+        EXPECT_EQ(CountedRun(row.m_szFen, row.m_nMoves, false).m_sKeys, sFirstInList) << "keys " << sKeys;
+    }
 }
 
 // The pass without heuristics that the road's ordering layers order (the scorers of White's moves
