@@ -88,6 +88,15 @@ void BeginBudgetedSearch(const TChessboard& node, bool bPlain) noexcept {
     td.m_bRoadSearchGivenUp = 0;
 }
 
+void BeginSearchToItsVerdict(const TChessboard& node) noexcept {
+    if (!node.m_pSearchData || !node.m_pProblem) return;
+    TSearchStatePlain& td = ThreadState(node);
+    BookRoadWork(node.m_pProblem->Run(), td, IsPlainRoadWork(node, node.m_pProblem->Run()));
+    td.m_pRoadSearchOwner = nullptr;
+    td.m_bRoadSearchPlain = 1;
+    td.m_bRoadSearchGivenUp = 0;
+}
+
 bool EndBudgetedSearch(const TChessboard& node) noexcept {
     if (!node.m_pSearchData || !node.m_pProblem) return false;
     TSearchStatePlain& td = ThreadState(node);

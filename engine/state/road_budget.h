@@ -104,6 +104,10 @@ void BookRoadWork(TEngineRun& run, TSearchStatePlain& td, bool bPlain) noexcept;
 // under heuristics (bPlain false), or one without them that catches up with them. The thread's
 // time so far is booked as the node's kind.
 void BeginBudgetedSearch(const TChessboard& node, bool bPlain) noexcept;
+// The thread starts a search without heuristics, with the ordering layers held off, that the
+// budget lets run to its verdict (nothing is given up; its time is booked as the search without
+// heuristics). End it with EndBudgetedSearch as the others.
+void BeginSearchToItsVerdict(const TChessboard& node) noexcept;
 // The search ended: its time is booked. True when the budget gave it up: the mark of it and the
 // interruption it caused are cleared (the search's answer is no verdict).
 [[nodiscard]] bool EndBudgetedSearch(const TChessboard& node) noexcept;

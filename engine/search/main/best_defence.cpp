@@ -93,6 +93,9 @@ struct TDefencePasses {
     int m_nOpen = 0;
     // The road's budget gave up a search under heuristics: the passes under them end here.
     bool m_bGivenUp = false;
+    // The pass without heuristics took the replies in the plain road's order (see
+    // SearchDefenceRoot): the refutations are named in the default road's order after it.
+    bool m_bPlainOrder = false;
     [[nodiscard]] bool IsProvedMated(const TMove& m) const noexcept {
         return std::any_of(m_vProvedMated.begin(), m_vProvedMated.end(), [&](const TMove& x) { return IsSameMove(x, m); });
     }
@@ -258,6 +261,29 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
         if (bHeuristicPass) pPasses->m_nOpen += nCount - nScored;
         nCount = nScored;
     }
+    // The pass without heuristics on the road's budget, where the layers order it and every
+    // refutation is wanted, takes the replies in the plain road's order: a reply searched with
+    // the layers held off (as the plain road searches it) goes to its verdict, and the replies
+    // the plain road searches first fill the register for the others. In the layers' order a
+    // reply of two bishops, Black to move, mated in fourteen, was searched afresh turn after
+    // turn for want of what the others store (139 s against 30 s plain). A run that wants one
+    // refutation keeps the layers' order: its refutation is the first of that order.
+    const bool bPlainOrder = !bHeuristicPass && pPasses && pProblem && !pProblem->m_bDefenceSingleSolution &&
+                             IsRoadBudgetOn(pProblem->Run()) && AreOrderingLayersInUse() && nCount > 1;
+    if (bPlainOrder) {
+        TMove aPlain[kMoveListCapacity + 8];
+        int nPlainScored = 0;
+        int nPlain = 0;
+        {
+            const TOrderingLayersHeldOff held;
+            nPlain = ListDefenceRootReplies<bLogMoves>(node, aPlain, nPlainScored);
+        }
+        const auto Place = [&](const TMove& m) {
+            return std::find_if(aPlain, aPlain + nPlain, [&](const TMove& o) { return IsSameMove(o, m); }) - aPlain;
+        };
+        std::stable_sort(aList, aList + nCount, [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
+        pPasses->m_bPlainOrder = true;
+    }
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
 
@@ -317,7 +343,10 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
         TReplyAnswer answer = TReplyAnswer::NotMade;
         for (;;) {
             const bool bHeldOff = bLayered && HeuristicsAwaitPlainWork(pProblem->Run(), td);
-            if (bLayered) BeginBudgetedSearch(node, bHeldOff);
+            if (bLayered && bHeldOff && bPlainOrder)
+                BeginSearchToItsVerdict(node);
+            else if (bLayered)
+                BeginBudgetedSearch(node, bHeldOff);
             {
                 const TOrderingLayersHeldOff held(bHeldOff);
                 answer = SearchReply(node, k, aList[k], ucFlag);
@@ -597,6 +626,15 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
     pRoot->Heur = 0;
     pRoot->HeurParams = 0;
     pRoot->m_ucSearchType = 2;
+    // Named in the order the default road's search names them, as the tables' answers are.
+    if (passes.m_bPlainOrder && !td.m_bSearchInterrupted && outcome.m_vRefutations.size() > 1) {
+        const std::vector<TMove> vOrder = DefenceSearchOrder(*pRoot);
+        const auto Place = [&](const TMove& m) {
+            return std::find_if(vOrder.begin(), vOrder.end(), [&](const TMove& o) { return IsSameMove(o, m); }) - vOrder.begin();
+        };
+        std::stable_sort(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
+                         [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
+    }
     return td.m_bSearchInterrupted != 0;
 }
 

@@ -80,10 +80,11 @@ struct TDefenceAnswer {
     std::uint32_t m_nGivenUp = 0;
 };
 
-TDefenceAnswer SolveDefence(const char* szFen, int nMoves) {
+TDefenceAnswer SolveDefence(const char* szFen, int nMoves, bool bOneRefutation = false) {
     TChessProblem problem;
     std::string sError;
     EXPECT_TRUE(SetUpDefenceFromFen(problem, szFen, nMoves, sError)) << sError;
+    problem.m_bDefenceSingleSolution = bOneRefutation ? 1 : 0;
     const TBestDefenceOutcome o = SolveBestDefence(problem);
     return {SortedMoves(o.m_vRefutations), o.m_ucResult, o.m_eCompletion, problem.Run().m_nSearchesGivenUpByBudget.load()};
 }
@@ -471,8 +472,11 @@ TEST(RoadBudget, ThePassWithoutHeuristicsOrderedByTheLayersIsOnCreditToo) {
             EXPECT_GT(aGivenUp[1], 0u) << row.m_szFen << " four threads";
         }
     }
-    // A bishop and a pawn, Black to move: mated after every reply; the layers find the mates
-    // quickly, the plain road's order only after the king's step it tries first.
+    // A bishop and a pawn, Black to move, four refutations in nine; the layers find the mates
+    // quickly, the plain road's order only after the king's step it tries first. A run that
+    // wants one refutation takes the replies in the layers' order, each by turns of the two
+    // kinds; one that wants every refutation takes them in the plain road's order, each searched
+    // with the layers held off to its verdict once the credit is out (nothing to give up).
     TDefenceAnswer plain;
     {
         const test::TRoadScope road{TEngineRoad::Plain()};
@@ -481,11 +485,20 @@ TEST(RoadBudget, ThePassWithoutHeuristicsOrderedByTheLayersIsOnCreditToo) {
     ASSERT_EQ(plain.m_eCompletion, TSearchCompletion::Complete);
     const test::TRoadScope road{TEngineRoad{}};
     const TLeadScope lead(1);
-    const TDefenceAnswer d = SolveDefence("8/8/3K4/8/7P/8/3B4/1k6 b - - 0 1", 9);
-    EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete);
-    EXPECT_EQ(d.m_sRefutations, plain.m_sRefutations);
-    EXPECT_EQ(d.m_ucResult, plain.m_ucResult);
-    EXPECT_GT(d.m_nGivenUp, 0u);
+    for (const bool bOne : {true, false}) {
+        SCOPED_TRACE(bOne ? "one refutation" : "every refutation");
+        const TDefenceAnswer d = SolveDefence("8/8/3K4/8/7P/8/3B4/1k6 b - - 0 1", 9, bOne);
+        EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(d.m_ucResult, plain.m_ucResult);
+        if (bOne) {
+            // One of the plain road's refutations.
+            EXPECT_NE((" " + plain.m_sRefutations + " ").find(" " + d.m_sRefutations + " "), std::string::npos)
+                << d.m_sRefutations << " of " << plain.m_sRefutations;
+            EXPECT_GT(d.m_nGivenUp, 0u);
+        } else {
+            EXPECT_EQ(d.m_sRefutations, plain.m_sRefutations);
+        }
+    }
 }
 
 // A lone White king never mates: where Black may take White's last man, that reply refutes at
