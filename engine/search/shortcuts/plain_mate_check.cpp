@@ -21,21 +21,14 @@ namespace {
 
 thread_local TPlainMateCheckBudget* t_pBudget = nullptr;
 
-// Without a bound the stop is read every this many White moves of the thread's checks: a deep
-// check of the forced-mate candidates runs for hundreds of milliseconds, the stop must not wait
-// for it, and a counter costs nothing beside the moves.
-constexpr std::uint32_t kStopPollMask = 15;
-thread_local std::uint32_t t_nUnpolledMoves = 0;
-
 // The search must end undecided once a stop concerns the thread (under a bound, the probes of
 // the detection, also once the bound is spent). The thread is then marked interrupted, so that
-// nothing above takes the cut answer for a verdict.
+// nothing above takes the cut answer for a verdict. The stop is read at every White move: one
+// move of a deep check (a threat probe of the forced-mate candidates) searches every Black
+// reply's mate in two, which among many men takes milliseconds, and a stop read once in sixteen
+// moves of the nested checks waited seconds for them under the sanitizers.
 [[nodiscard]] bool MustEndUndecided(const TChessboard& node) {
-    if (t_pBudget) {
-        if (!t_pBudget->Take()) return true;
-        return node.m_pSearchData && PollRunStop(node);
-    }
-    if ((++t_nUnpolledMoves & kStopPollMask) != 0) return false;
+    if (t_pBudget && !t_pBudget->Take()) return true;
     return node.m_pSearchData && PollRunStop(node);
 }
 
