@@ -56,22 +56,26 @@ std::string SortedMoves(const std::vector<TMove>& aMoves) {
 }
 
 struct TMateAnswer {
-    std::string m_sKeys;
+    std::string m_sKeys;  // sorted
     TSearchCompletion m_eCompletion = TSearchCompletion::Failed;
     std::uint32_t m_nGivenUp = 0;
+    std::uint64_t m_nNodes = 0;
 };
 
-TMateAnswer SolveAllKeys(const char* szFen, int nMoves, int nThreads) {
+// Every key (bAll) or the first.
+TMateAnswer SolveKeys(const char* szFen, int nMoves, int nThreads, bool bAll) {
     TChessProblem problem;
     TRootHistory history;
     std::string sError;
     EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
     TSolveRequest request;
-    request.m_bAllSolutions = true;
+    request.m_bAllSolutions = bAll;
     request.m_nThreads = nThreads;
     const TSolveOutcome o = SolveProblemWithThreads(problem, request);
-    return {SortedMoves(o.m_vKeys), o.m_eCompletion, problem.Run().m_nSearchesGivenUpByBudget.load()};
+    return {SortedMoves(o.m_vKeys), o.m_eCompletion, problem.Run().m_nSearchesGivenUpByBudget.load(),
+            problem.Run().m_nNodeCounter.load()};
 }
+TMateAnswer SolveAllKeys(const char* szFen, int nMoves, int nThreads) { return SolveKeys(szFen, nMoves, nThreads, true); }
 
 struct TDefenceAnswer {
     std::string m_sRefutations;
@@ -370,21 +374,11 @@ TEST(RoadBudget, TheSearchWithoutHeuristicsOfABareEndingStaysNearItsRoad) {
     EXPECT_LE(nDefault, 3 * nWithout) << "default road " << nDefault << " nodes, without heuristics " << nWithout;
 }
 
-// The nodes of one run at one thread, the first key or all keys, and its keys (sorted).
-struct TCountedRun {
-    std::uint64_t m_nNodes = 0;
-    std::string m_sKeys;
-};
-TCountedRun CountedRun(const char* szFen, int nMoves, bool bAll) {
-    TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    EXPECT_TRUE(SetUpProblemFromFen(problem, history, szFen, nMoves, sError)) << sError;
-    TSolveRequest request;
-    request.m_bAllSolutions = bAll;
-    const TSolveOutcome o = SolveProblem(problem, request);
-    EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << szFen;
-    return {problem.Run().m_nNodeCounter.load(), SortedMoves(o.m_vKeys)};
+// One complete run at one thread.
+TMateAnswer CountedRun(const char* szFen, int nMoves, bool bAll) {
+    TMateAnswer a = SolveKeys(szFen, nMoves, 1, bAll);
+    EXPECT_EQ(a.m_eCompletion, TSearchCompletion::Complete) << szFen;
+    return a;
 }
 
 // The searches without heuristics that catch up with the passes under them take the plain road's
@@ -404,13 +398,13 @@ TEST(RoadBudget, TheSearchesWithoutHeuristicsTakeThePlainRoadsOrderAndKillers) {
                           {"6K1/5P1P/5P2/8/8/8/2k5/8 w - - 0 1", 10, true}};
     const TWorkClockScope clock;
     for (const TRow& row : aRows) {
-        TCountedRun plain;
+        TMateAnswer plain;
         {
             const test::TRoadScope road{TEngineRoad::Plain()};
             plain = CountedRun(row.m_szFen, row.m_nMoves, row.m_bAll);
         }
         const test::TRoadScope road{TEngineRoad{}};
-        const TCountedRun d = CountedRun(row.m_szFen, row.m_nMoves, row.m_bAll);
+        const TMateAnswer d = CountedRun(row.m_szFen, row.m_nMoves, row.m_bAll);
         if (row.m_bAll) {
             EXPECT_EQ(d.m_sKeys, plain.m_sKeys) << row.m_szFen;
         }
