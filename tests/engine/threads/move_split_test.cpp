@@ -54,16 +54,17 @@ struct TSettingsScope {
 
 // What the observer saw: each claimed move of a shared node, by the node's plies, and which
 // threads claimed. Claims are slowed down so that the helpers get moves of their own; the
-// thread that opened the scope (the node's own) waits once, after its first claim, until
-// another thread has claimed one too, or two seconds, so that on a loaded machine the helpers still
-// start before the node's thread has taken every move alone. A test that waits for more threads
-// than two (a split that grows) holds every claim until they have come, within those two seconds.
+// thread of the first claim (the node's own, or a helper that came first) waits once, after it,
+// until another thread has claimed one too, or two seconds, so that on a loaded machine no one
+// thread takes every move alone (on one processor shared with the sanitizer builds a helper once
+// took them all while the node's thread waited for the processor). A test that waits for more
+// threads than two (a split that grows) holds every claim until they have come, within those two
+// seconds.
 std::mutex g_claimsMutex;
 std::condition_variable g_claimsChanged;
 std::map<std::uint32_t, int> g_mapClaims;
 std::set<std::thread::id> g_setClaimers;
-std::thread::id g_scopeThread;
-bool g_bScopeWaited = false;
+bool g_bFirstClaimWaited = false;
 int g_nObservedPlies = -1;
 std::size_t g_nClaimersAwaited = 2;
 std::chrono::steady_clock::time_point g_claimersDeadline;
@@ -78,8 +79,8 @@ void ObserveClaim(const TChessboard& node, const TMove& move) {
         g_setClaimers.insert(std::this_thread::get_id());
         g_claimsChanged.notify_all();
         const auto Come = [] { return g_setClaimers.size() >= g_nClaimersAwaited; };
-        if (std::this_thread::get_id() == g_scopeThread && !g_bScopeWaited) {
-            g_bScopeWaited = true;
+        if (!g_bFirstClaimWaited) {
+            g_bFirstClaimWaited = true;
             g_claimsChanged.wait_until(lock, g_claimersDeadline, Come);
         } else if (g_nClaimersAwaited > 2) {
             g_claimsChanged.wait_until(lock, g_claimersDeadline, Come);
@@ -96,8 +97,7 @@ struct TObserverScope {
         g_mapClaims.clear();
         g_setClaimers.clear();
         g_nObservedPlies = nPlies;
-        g_scopeThread = std::this_thread::get_id();
-        g_bScopeWaited = false;
+        g_bFirstClaimWaited = false;
         SetSharedMoveObserver(&ObserveClaim);
     }
     ~TObserverScope() { SetSharedMoveObserver(nullptr); }
@@ -381,7 +381,7 @@ TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
         // The node's first move is searched before the split; every other move exactly once.
         EXPECT_EQ(int(g_mapClaims.size()), nLegal - 1);
         for (const auto& [nMove, nClaims] : g_mapClaims) EXPECT_EQ(nClaims, 1) << "move " << std::hex << nMove;
-        EXPECT_GE(g_setClaimers.size(), 2u) << "the helpers took no move";
+        EXPECT_GE(g_setClaimers.size(), 2u) << "one thread took every move";
     }
 }
 
