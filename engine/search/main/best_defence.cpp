@@ -100,6 +100,14 @@ struct TDefencePasses {
         return std::any_of(m_vProvedMated.begin(), m_vProvedMated.end(), [&](const TMove& x) { return IsSameMove(x, m); });
     }
 };
+// Puts the moves [pFirst, pLast) in the order pOrder gives them (moves it lacks last, as they stood).
+void PutInOrderOf(const TMove* pOrder, std::size_t nOrder, TMove* pFirst, TMove* pLast) {
+    const auto Place = [&](const TMove& m) {
+        return std::find_if(pOrder, pOrder + nOrder, [&](const TMove& o) { return IsSameMove(o, m); }) - pOrder;
+    };
+    std::stable_sort(pFirst, pLast, [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
+}
+
 // Set by the best-defence thread for its run (only that thread searches the defence root).
 thread_local TDefencePasses* t_pDefencePasses = nullptr;
 
@@ -278,10 +286,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             const TOrderingLayersHeldOff held;
             nPlain = ListDefenceRootReplies<bLogMoves>(node, aPlain, nPlainScored);
         }
-        const auto Place = [&](const TMove& m) {
-            return std::find_if(aPlain, aPlain + nPlain, [&](const TMove& o) { return IsSameMove(o, m); }) - aPlain;
-        };
-        std::stable_sort(aList, aList + nCount, [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
+        PutInOrderOf(aPlain, std::size_t(std::max(nPlain, 0)), aList, aList + nCount);
         pPasses->m_bPlainOrder = true;
     }
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
@@ -629,11 +634,8 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
     // Named in the order the default road's search names them, as the tables' answers are.
     if (passes.m_bPlainOrder && !td.m_bSearchInterrupted && outcome.m_vRefutations.size() > 1) {
         const std::vector<TMove> vOrder = DefenceSearchOrder(*pRoot);
-        const auto Place = [&](const TMove& m) {
-            return std::find_if(vOrder.begin(), vOrder.end(), [&](const TMove& o) { return IsSameMove(o, m); }) - vOrder.begin();
-        };
-        std::stable_sort(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
-                         [&](const TMove& a, const TMove& b) { return Place(a) < Place(b); });
+        PutInOrderOf(vOrder.data(), vOrder.size(), outcome.m_vRefutations.data(),
+                     outcome.m_vRefutations.data() + outcome.m_vRefutations.size());
     }
     return td.m_bSearchInterrupted != 0;
 }
