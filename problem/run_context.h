@@ -178,6 +178,10 @@ public:
     std::atomic<bool> m_bRoadLayers{false};
     // The first-move searches (root replies of a best defence) the budget gave up.
     std::atomic<std::uint32_t> m_nSearchesGivenUpByBudget{0};
+    // The reply that last refuted a first move in a search without heuristics (a TMove's bits;
+    // 0: none yet), which the first-move threads' searches without them try first
+    // (ShareRootRefutation).
+    std::atomic<std::uint32_t> m_uRootRefutation{0};
 };
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "engine/state/road_budget.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/state/ordering_layers.h"
 #include "platform/threads.h"
@@ -48,12 +49,27 @@ std::atomic<std::uint64_t> HeuristicLeadPerThreadUs{kHeuristicLeadPerThreadUs};
 std::atomic<TRoadClock> RoadClock{&platform::ThreadCpuMicroseconds};
 
 void StartRoadBudget(TEngineRun& run, int nThreads, bool bLayers) noexcept {
+    nThreads = std::max(nThreads, 1);
+    run.m_uRootRefutation.store(0, std::memory_order_relaxed);
     run.m_bRoadLayers.store(bLayers, std::memory_order_relaxed);
     run.m_nHeuristicWorkUs.store(0, std::memory_order_relaxed);
     run.m_nPlainWorkUs.store(0, std::memory_order_relaxed);
     run.m_nSearchesGivenUpByBudget.store(0, std::memory_order_relaxed);
-    run.m_nRoadThreads.store(std::uint32_t(std::max(nThreads, 1)), std::memory_order_relaxed);
-    run.m_nHeuristicLeadUs.store(std::max<std::uint64_t>(HeuristicLeadPerThreadUs.load(), 1), std::memory_order_release);
+    run.m_nRoadThreads.store(std::uint32_t(nThreads), std::memory_order_relaxed);
+    // The allowance is a processor's worth for each thread that can run at once: more threads
+    // than the processors the process may run on share them, and an allowance for each booked
+    // on its own clock lengthened the wait by their ratio (four threads on two processors
+    // waited twice as long as two before the searches without heuristics took over).
+    const std::uint64_t nLead = std::max<std::uint64_t>(HeuristicLeadPerThreadUs.load(), 1);
+    std::uint64_t nRunning = std::uint64_t(nThreads);
+    if (nThreads > 1) {
+        try {
+            nRunning = std::clamp<std::uint64_t>(platform::GetProcessAffinity().Count(), 1, nRunning);
+        } catch (...) {  // (no memory for the set: an allowance for each thread, as before)
+        }
+    }
+    run.m_nHeuristicLeadUs.store(std::max<std::uint64_t>(nLead * nRunning / std::uint64_t(nThreads), 1),
+                                 std::memory_order_release);
 }
 
 void EndRoadBudget(TEngineRun& run) noexcept { run.m_nHeuristicLeadUs.store(0, std::memory_order_release); }
@@ -107,6 +123,31 @@ bool EndBudgetedSearch(const TChessboard& node) noexcept {
     td.m_bSearchInterrupted = 0;
     node.m_pProblem->Run().m_nSearchesGivenUpByBudget.fetch_add(1, std::memory_order_relaxed);
     return true;
+}
+
+namespace {
+
+// The killer reply at the replies to the root's first move, in the table of the root's kind of
+// search; nullptr where the run does not share it (see TakeRootRefutation).
+[[nodiscard]] TMove* RootReplyKiller(const TChessboard& root) noexcept {
+    if (!root.m_pSearchData || !root.m_pProblem || root.m_nMoves < 2) return nullptr;
+    if (root.m_ucSearchType != 2 || root.Heur != 0 || !IsRoadBudgetOn(root.m_pProblem->Run())) return nullptr;
+    return &KillerRepliesOf(ThreadState(root), root)[std::size_t(root.m_nMoves - 1)];
+}
+
+}  // namespace
+
+void TakeRootRefutation(const TChessboard& root) noexcept {
+    TMove* const pKiller = RootReplyKiller(root);
+    if (!pKiller) return;
+    const std::uint32_t uShared = root.m_pProblem->Run().m_uRootRefutation.load(std::memory_order_relaxed);
+    if (uShared != 0) *pKiller = std::bit_cast<TMove>(uShared);
+}
+
+void ShareRootRefutation(const TChessboard& root, TSearchResult r) noexcept {
+    TMove* const pKiller = RootReplyKiller(root);
+    if (!pKiller || r != RESULT_NO_MATE || ThreadState(root).m_bSearchInterrupted || pKiller->IsPass()) return;
+    root.m_pProblem->Run().m_uRootRefutation.store(std::bit_cast<std::uint32_t>(*pKiller), std::memory_order_relaxed);
 }
 
 bool PollRoadBudget(const TChessboard& node) noexcept {

@@ -55,7 +55,8 @@
 
 namespace tarnwick {
 
-// The allowance of the searches under heuristics per thread of the run.
+// The allowance of the searches under heuristics per thread of the run (per thread that can run
+// at once: see StartRoadBudget).
 inline constexpr std::uint64_t kHeuristicLeadPerThreadUs = 250'000;
 // A thread books its time once in this many polls of the run control.
 inline constexpr std::uint32_t kRoadPollMask = 1023;
@@ -79,8 +80,9 @@ extern std::atomic<std::uint64_t> HeuristicLeadPerThreadUs;
 using TRoadClock = std::uint64_t (*)() noexcept;
 extern std::atomic<TRoadClock> RoadClock;
 
-// The run's budget starts for nThreads threads: no work booked on the run's account. A run
-// without it (the allowance 0) gives nothing up. bLayers: the road's ordering layers are on (the
+// The run's budget starts for nThreads threads: no work booked on the run's account, each
+// thread's allowance the one above times the processors the process may run on over nThreads
+// where they are fewer. A run without it (the allowance 0) gives nothing up. bLayers: the road's ordering layers are on (the
 // pass without heuristics they order is then on credit too; see above).
 void StartRoadBudget(TEngineRun& run, int nThreads, bool bLayers) noexcept;
 // The budget ends: nothing is given up from now on.
@@ -111,6 +113,21 @@ void BeginSearchToItsVerdict(const TChessboard& node) noexcept;
 // The search ended: its time is booked. True when the budget gave it up: the mark of it and the
 // interruption it caused are cleared (the search's answer is no verdict).
 [[nodiscard]] bool EndBudgetedSearch(const TChessboard& node) noexcept;
+
+// The first-move threads' searches without heuristics share the reply that last refuted a first
+// move. In a bare ending one reply often refutes most first moves (the bishop that stops the
+// last pawn); it is the killer reply at the replies to the first move, which the one-thread entry
+// has from the move before, but a thread that starts its first search of a pass without it may
+// search the whole tree of a losing reply first (two bishops against a pawn, no mate in nine:
+// half a second for the king's first step from scratch, 20 microseconds after the pawn's
+// promotion was refuted). Before the search of the root's first move the thread's killer reply
+// there is the run's (where it has one); after it, a refutation (r: no mate) becomes the run's.
+// Only searches without heuristics of a root on the budget, in either order: their refutation
+// is one whatever the order, one under heuristics need not be. (The one-thread entry keeps its
+// killers: there the two orders' own tables do better, the pawn against the knight, every key in
+// twelve, 0.33 s against 0.53 s with the shared reply.)
+void TakeRootRefutation(const TChessboard& root) noexcept;
+void ShareRootRefutation(const TChessboard& root, TSearchResult r) noexcept;
 
 // From the run-control polls: books the thread's time and gives up the owner's search under
 // heuristics once its credit is used up, or its search without them once the credit is back (it

@@ -1016,7 +1016,9 @@ struct TFirstMoveJob::TMoveLoop {
         // heuristics, or one without them that catches up with them.
         const bool bBudgeted = IsRoadBudgetOn(m_problem.Run()) && (m_bCatchingUp || IsBudgetedSearchKind());
         if (bBudgeted) BeginBudgetedSearch(m_node, m_bCatchingUp);
+        TakeRootRefutation(m_node);
         const TSearchResult rFound = SearchMove(child);
+        ShareRootRefutation(m_node, rFound);
         m_bGivenUpByBudget = bBudgeted && EndBudgetedSearch(m_node);
         NoteSearchSpan(rFound);
         UnmarkSearchAtWork();

@@ -3,6 +3,7 @@
 // moves (root replies of a best defence) are searched without heuristics. What a given-up search
 // saw never shapes an answer, and the heuristic work stays within its credit.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -263,6 +264,29 @@ TEST(RoadBudget, HeuristicWorkStaysWithinItsCredit) {
     EXPECT_FALSE(IsRoadBudgetOn(problem.Run()));
 }
 
+// The allowance is a processor's worth per thread that can run at once: threads beyond the
+// processors the process may run on share them (four threads on two processors had waited twice
+// as long as two for the searches without heuristics). The process on one processor of its own.
+TEST(RoadBudget, TheAllowanceIsPerProcessorWhereTheThreadsAreMore) {
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    int nFirst = 0;
+    while (!CPU_ISSET(nFirst, &before)) ++nFirst;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(nFirst, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const TLeadScope lead(240'000);
+    TChessProblem problem;
+    for (const int nThreads : {1, 2, 8}) {
+        StartRoadBudget(problem.Run(), nThreads, true);
+        EXPECT_EQ(problem.Run().m_nHeuristicLeadUs.load(), 240'000u / std::uint64_t(nThreads)) << nThreads << " threads";
+        EndRoadBudget(problem.Run());
+    }
+    (void)::sched_setaffinity(0, sizeof before, &before);
+}
+
 // With six men and more the passes under heuristics keep the whole processor: a long key is
 // theirs to find (the search without them of one first move may take hours). The rook against
 // the king of the test above, with a pawn of White and two of Black: even at an allowance
@@ -410,6 +434,33 @@ TEST(RoadBudget, TheSearchesWithoutHeuristicsTakeThePlainRoadsOrderAndKillers) {
         }
         EXPECT_LE(d.m_nNodes, 2 * plain.m_nNodes + kAllowanceNodes)
             << row.m_szFen << ": default road " << d.m_nNodes << " nodes, plain " << plain.m_nNodes;
+    }
+}
+
+// The threads' searches without heuristics share the reply that last refuted a first move. Two
+// bishops against a pawn, no mate in nine: Black's bishop to h8 refutes every first move once it
+// has refuted the pawn's promotion by taking the queen there; the king's step to d6 searched
+// without it first takes half a second. At two threads and at four, the thread that had searched
+// the first moves under heuristics took that step without heuristics while another searched the
+// promotion, and searched it from scratch twice: in the layers' order until the budget gave it
+// up, then in the plain road's (3.2 to 4.2 million nodes, against 26,000 on the plain road). The
+// run now costs at most about one thread's allowance of heuristic work (a quarter more for what
+// the other threads search meanwhile).
+TEST(RoadBudget, TheThreadsSearchesWithoutHeuristicsShareTheRefutationOfAFirstMove) {
+    constexpr const char* szFen = "8/4K2P/8/8/b7/1k6/1b6/8 w - - 0 1";
+    const TWorkClockScope clock;
+    TMateAnswer plain;
+    {
+        const test::TRoadScope road{TEngineRoad::Plain()};
+        plain = CountedRun(szFen, 9, false);
+    }
+    const test::TRoadScope road{TEngineRoad{}};
+    for (const int nThreads : {2, 4}) {
+        const TMateAnswer d = SolveKeys(szFen, 9, nThreads, false);
+        EXPECT_EQ(d.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads";
+        EXPECT_EQ(d.m_sKeys, "-") << nThreads << " threads";
+        EXPECT_LE(d.m_nNodes, 2 * plain.m_nNodes + kAllowanceNodes * 5 / 4)
+            << nThreads << " threads: default road " << d.m_nNodes << " nodes, plain " << plain.m_nNodes;
     }
 }
 
