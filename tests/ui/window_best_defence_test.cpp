@@ -68,7 +68,10 @@ private:
         std::filesystem::current_path(folder);
         init();
     }
-    void AwaitIdle(int nMilliseconds = 120000) {
+    // The limit only catches a run that never ends: the seven-mover's solve and its defence
+    // take some 15 s in a release build, and under ASan+UBSan, beside the other tests, one of them
+    // once ended 150 ms after a limit of two minutes.
+    void AwaitIdle(int nMilliseconds = 300000) {
         QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, nMilliseconds);
     }
 };
