@@ -886,7 +886,11 @@ void TWindowLanguagesTest::TheProgressPanelShowsEveryLineWholeWhileARunGoes() {
         m_pWindow->EnlargePanelAtStart();
         QTest::qWait(500);
     }, v);
-    Open("1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n");
+    // As a #15 its lines run 13 to 19 moves deep from the first report on, past the smallest
+    // panel's two lines in every language. As a #10 they were nine moves, which the English words
+    // hold in two lines: only a rare deeper report wrapped, once not within the minute on a busy
+    // machine.
+    Open("1 #15\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n");
     TWindowModel& model = m_pWindow->Model();
     model.SetFirstMoveThreadCount(2);
     TBoardView& view = m_pWindow->View();
