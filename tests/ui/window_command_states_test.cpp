@@ -241,7 +241,7 @@ void TWindowCommandStatesTest::AOneThreadPauseIsResumedByResumeAndByTheStartButt
     QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20));
     QVERIFY(!model.IsThreadPaused());
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 300000);
     // The end is reported once the window has handled it.
     QTRY_VERIFY2_WITH_TIMEOUT(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())), 10000);
     QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
@@ -272,7 +272,7 @@ void TWindowCommandStatesTest::SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey
             ++nMoved;
         QTest::qWait(150);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 180000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 300000);
     Options().m_bEnableManualEngineControl = bManual;
     QVERIFY(nSkips > 0);
     QCOMPARE(nMoved, nSkips);

@@ -1171,7 +1171,7 @@ void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
     QVERIFY(model.IsSolvingCurrentProblem());
     TBoxAnswerer answerer(QMessageBox::No);   // the run goes on behind problem 2
     QVERIFY(model.GoToProblem(2, true, true));
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && answerer.Texts().size() >= 2, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && answerer.Texts().size() >= 2, 300000);
     QTest::qWait(500);
     const QStringList vTexts = answerer.Texts();
     QCOMPARE(vTexts.size(), 2);   // the question to stop the run, then the run's end

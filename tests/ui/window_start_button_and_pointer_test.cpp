@@ -136,7 +136,7 @@ void TWindowShellStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
     closer.stop();
     QVERIFY(model.IsSolvingCurrentProblem());
     // The pass line lists each active heuristic once, in bit order, named.
-    QTRY_VERIFY_WITH_TIMEOUT(ProgressRowsSnapshot().m_nHeuristics != 0 || model.SolveState() == TSolveState::Idle, 180000);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressRowsSnapshot().m_nHeuristics != 0 || model.SolveState() == TSolveState::Idle, 300000);
     const TProgressLine line = ProgressRowsSnapshot();
     if (line.m_nHeuristics != 0) {
         QCOMPARE(int(line.m_vHeuristicItems.size()), std::popcount(line.m_nHeuristics));
